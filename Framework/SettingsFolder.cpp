@@ -1,0 +1,26 @@
+#include "Framework/SettingsFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace velmora {
+
+QString systemSettingsFolder()
+{
+  return QStringLiteral("/var/lib/velmora6");
+}
+
+QString settingsFolder()
+{
+  const QFileInfo system(systemSettingsFolder());
+  if (system.isDir() && system.isWritable())
+    return system.absoluteFilePath();
+
+  const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Velmora6");
+  QDir().mkpath(own);
+  QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return own;
+}
+
+}  // namespace velmora

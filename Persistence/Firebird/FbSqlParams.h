@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fb {
+
+// Statement text with its named parameters (":Name") replaced by the engine's
+// positional markers. A name may occur several times; colons inside string
+// literals, quoted identifiers and comments are left alone.
+struct ParsedSql {
+  QString sql;             // text as sent to the engine
+  QStringList positions;   // parameter name of each marker, in order (upper case)
+  QStringList names;       // distinct names in order of first appearance (upper case)
+};
+
+ParsedSql parseNamedParams(const QString& sql);
+
+}  // namespace fb

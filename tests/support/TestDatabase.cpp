@@ -1,0 +1,75 @@
+#include "support/TestDatabase.h"
+
+#include "Persistence/DatabaseCreator.h"
+#include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Firebird/FbTransaction.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <stdexcept>
+
+namespace test {
+
+TempDatabase::TempDatabase() : TempDatabase(true) {}
+
+TempDatabase::TempDatabase(bool create)
+{
+  if (!m_dir.isValid())
+    throw std::runtime_error("temporary folder");
+  m_params.path = m_dir.filePath(QStringLiteral("test.fdb"));
+  m_params.user = QStringLiteral("SYSDBA");
+  if (create)
+    velmora::createDatabase(m_params);
+}
+
+TestServer TestServer::fromEnvironment()
+{
+  const QString stateFile = qEnvironmentVariable("VELMORA_FBSERVER_STATE");
+  QFile file(stateFile);
+  if (stateFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    throw std::runtime_error("Firebird test server not running (VELMORA_FBSERVER_STATE); run the tests through ctest");
+  TestServer s;
+  QTextStream in(&file);
+  QString port;
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      continue;
+    const QString key = line.left(eq);
+    const QString value = line.mid(eq + 1);
+    if (key == QLatin1String("port"))
+      port = value;
+    else if (key == QLatin1String("password"))
+      s.password = value;
+    else if (key == QLatin1String("datadir"))
+      s.dataDir = value;
+  }
+  s.server = QStringLiteral("127.0.0.1/") + port;
+  return s;
+}
+
+fb::ConnectionParams TestServer::params(const QString& fileName) const
+{
+  fb::ConnectionParams p;
+  p.server = server;
+  p.path = dataDir + QLatin1Char('/') + fileName;
+  p.user = QStringLiteral("SYSDBA");
+  p.password = password;
+  return p;
+}
+
+qint64 countRows(fb::Database& db, const QString& from)
+{
+  fb::Transaction tr(db);
+  tr.start();
+  fb::Query q(tr, QStringLiteral("select count(*) as N from ") + from);
+  q.execute();
+  const qint64 n = q.field(QStringLiteral("N")).asInt64();
+  q.close();
+  tr.commit();
+  return n;
+}
+
+}  // namespace test

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Starts or stops a Firebird server for the tests that need one:
+#   tools/fbserver.sh start <state-dir>    tools/fbserver.sh stop <state-dir>
+# The server gets a root folder, security database, lock folder and loopback
+# port of its own and a SYSDBA password generated for this run, so it never
+# touches an installed server. <state-dir>/state tells the tests how to reach it.
+set -euo pipefail
+
+action=${1:-}
+dir=${2:-}
+[ -n "$action" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop <state-dir>" >&2; exit 2; }
+
+fbroot=/usr/lib/x86_64-linux-gnu/firebird/3.0
+server_bin=/usr/sbin/firebird
+system_security=/var/lib/firebird/3.0/system/security3.fdb
+
+stop() {
+  if [ -f "$dir/pid" ]; then
+    pid=$(cat "$dir/pid")
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/pid"
+  fi
+  rm -f "$dir/state"   # holds the password
+}
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+start() {
+  [ "$(id -u)" = 0 ] || { echo "the test server must be started as root" >&2; exit 1; }
+  [ -x "$server_bin" ] || { echo "firebird3.0-server is not installed" >&2; exit 1; }
+  stop
+  rm -rf "$dir/root" "$dir/data" "$dir/lock"
+  mkdir -p "$dir/root" "$dir/data" "$dir/lock"
+
+  # Private root: the installed engine files, our own configuration and security database.
+  for f in UDF intl lib plugins firebird.msg plugins.conf fbtrace.conf fbintl.conf; do
+    [ -e "$fbroot/$f" ] && ln -s "$fbroot/$f" "$dir/root/$f"
+  done
+  cp "$system_security" "$dir/security3.fdb"
+  cat > "$dir/root/firebird.conf" <<CONF
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $dir/security3.fdb
+CONF
+  cat > "$dir/root/databases.conf" <<CONF
+security.db = $dir/security3.fdb
+{
+	RemoteAccess = false
+}
+CONF
+
+  password=$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
+  # Set the password with the server not yet running, through the embedded engine
+  # reading our root, so the change goes to our security database.
+  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$password" \
+    | FIREBIRD="$dir/root" isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null
+
+  chown -R firebird:firebird "$dir/data" "$dir/lock" "$dir/security3.fdb"
+  chmod 0770 "$dir/data" "$dir/lock"
+  chmod 0660 "$dir/security3.fdb"
+  # The server's user must reach the data folder through the build tree.
+  p=$dir
+  while [ "$p" != "/" ]; do chmod o+x "$p" 2>/dev/null || true; p=$(dirname "$p"); done
+
+  port=
+  for _ in $(seq 1 50); do
+    candidate=$((20000 + RANDOM % 40000))
+    if ! port_in_use "$candidate"; then port=$candidate; break; fi
+  done
+  [ -n "$port" ] || { echo "no free port" >&2; exit 1; }
+
+  FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" \
+    setpriv --reuid=firebird --regid=firebird --init-groups \
+    "$server_bin" -p "$port" >"$dir/server.log" 2>&1 &
+  echo $! > "$dir/pid"
+
+  for _ in $(seq 1 200); do
+    port_in_use "$port" && break
+    kill -0 "$(cat "$dir/pid")" 2>/dev/null || { cat "$dir/server.log" >&2; stop; exit 1; }
+    sleep 0.1
+  done
+  port_in_use "$port" || { echo "server did not start" >&2; cat "$dir/server.log" >&2; stop; exit 1; }
+
+  umask 077
+  printf 'port=%s\npassword=%s\ndatadir=%s\n' "$port" "$password" "$dir/data" > "$dir/state"
+  echo "Firebird test server on 127.0.0.1/$port (pid $(cat "$dir/pid"))"
+}
+
+case "$action" in
+  start) start ;;
+  stop) stop; rm -rf "$dir/data" "$dir/lock"; echo "Firebird test server stopped" ;;
+  *) echo "usage: $0 start|stop <state-dir>" >&2; exit 2 ;;
+esac
