@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,6 +30,27 @@ qint64 powerOfTen(int n)
   return p;
 }
 
+char32_t codeOf(QChar c) { return c.unicode(); }
+char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
+
+// Compares a name with an upper-case ASCII column name, ignoring the case of ASCII letters.
+bool sameAsciiName(const QByteArray& upper, QAnyStringView name)
+{
+  if (name.size() != upper.size())
+    return false;
+  return name.visit([&](auto view) {
+    qsizetype i = 0;
+    for (auto ch : view) {
+      char32_t c = codeOf(ch);
+      if (c >= 'a' && c <= 'z')
+        c -= 'a' - 'A';
+      if (c != char32_t(static_cast<unsigned char>(upper[i++])))
+        return false;
+    }
+    return true;
+  });
+}
+
 template <typename T>
 T readAt(const std::vector<char>& row, unsigned offset)
 {
@@ -48,20 +70,20 @@ void writeAt(QByteArray& buffer, unsigned offset, T value)
 // ---------------------------------------------------------------------------
 // Field
 
-bool Field::isNull() const { return m_query->columnIsNull(m_index); }
-QString Field::name() const { return m_query->column(m_index).name; }
+bool Field::isNull() const { return m_query->columnIsNull(*m_column); }
+QString Field::name() const { return m_column->name; }
 
 qint64 Field::asInt64() const
 {
   if (isNull())
     return 0;
-  const Query::Column& c = m_query->column(m_index);
+  const Query::Column& c = *m_column;
   switch (c.type) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
       int scale = 0;
-      const qint64 raw = m_query->readScaledInt(m_index, &scale);
+      const qint64 raw = m_query->readScaledInt(*m_column, &scale);
       if (scale >= 0)
         return raw * powerOfTen(scale);
       return qint64(std::llround(double(raw) / double(powerOfTen(-scale))));
@@ -76,13 +98,13 @@ qint64 Field::asInt64() const
     case SQL_VARYING:
     case SQL_BLOB: {
       bool ok = false;
-      const qint64 v = m_query->readText(m_index).trimmed().toLongLong(&ok);
+      const qint64 v = m_query->readText(*m_column).trimmed().toLongLong(&ok);
       if (!ok)
-        m_query->conversionError(m_index, QStringLiteral("eine Zahl"));
+        m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
       return v;
     }
     default:
-      m_query->conversionError(m_index, QStringLiteral("eine Zahl"));
+      m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
   }
 }
 
@@ -90,7 +112,7 @@ int Field::asInt() const
 {
   const qint64 v = asInt64();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-    m_query->conversionError(m_index, QStringLiteral("eine 32-Bit-Zahl"));
+    m_query->conversionError(*m_column, QStringLiteral("eine 32-Bit-Zahl"));
   return int(v);
 }
 
@@ -98,7 +120,7 @@ double Field::asDouble() const
 {
   if (isNull())
     return 0;
-  const Query::Column& c = m_query->column(m_index);
+  const Query::Column& c = *m_column;
   switch (c.type) {
     case SQL_FLOAT:
       return readAt<float>(m_query->m_row, c.offset);
@@ -109,15 +131,15 @@ double Field::asDouble() const
     case SQL_LONG:
     case SQL_INT64: {
       int scale = 0;
-      const qint64 raw = m_query->readScaledInt(m_index, &scale);
+      const qint64 raw = m_query->readScaledInt(*m_column, &scale);
       return scale >= 0 ? double(raw) * double(powerOfTen(scale)) : double(raw) / double(powerOfTen(-scale));
     }
     case SQL_TEXT:
     case SQL_VARYING: {
       bool ok = false;
-      const double v = m_query->readText(m_index).trimmed().toDouble(&ok);
+      const double v = m_query->readText(*m_column).trimmed().toDouble(&ok);
       if (!ok)
-        m_query->conversionError(m_index, QStringLiteral("eine Zahl"));
+        m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
       return v;
     }
     default:
@@ -129,17 +151,17 @@ QString Field::asText() const
 {
   if (isNull())
     return QString();
-  const Query::Column& c = m_query->column(m_index);
+  const Query::Column& c = *m_column;
   switch (c.type) {
     case SQL_TEXT:
     case SQL_VARYING:
     case SQL_BLOB:
-      return m_query->readText(m_index);
+      return m_query->readText(*m_column);
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
       int scale = 0;
-      const qint64 raw = m_query->readScaledInt(m_index, &scale);
+      const qint64 raw = m_query->readScaledInt(*m_column, &scale);
       if (scale >= 0)
         return QString::number(raw * powerOfTen(scale));
       return QString::number(double(raw) / double(powerOfTen(-scale)), 'f', -scale);
@@ -158,7 +180,7 @@ QString Field::asText() const
     case SQL_BOOLEAN:
       return readAt<unsigned char>(m_query->m_row, c.offset) ? QStringLiteral("T") : QStringLiteral("F");
     default:
-      m_query->conversionError(m_index, QStringLiteral("ein Text"));
+      m_query->conversionError(*m_column, QStringLiteral("ein Text"));
   }
 }
 
@@ -166,7 +188,7 @@ QDate Field::asDate() const
 {
   if (isNull())
     return QDate();
-  const Query::Column& c = m_query->column(m_index);
+  const Query::Column& c = *m_column;
   switch (c.type) {
     case SQL_TYPE_DATE:
       return fromIscDate(readAt<ISC_DATE>(m_query->m_row, c.offset));
@@ -174,16 +196,16 @@ QDate Field::asDate() const
       return fromIscDate(readAt<ISC_DATE>(m_query->m_row, c.offset));  // date part comes first
     case SQL_TEXT:
     case SQL_VARYING: {
-      const QString text = m_query->readText(m_index).trimmed();
+      const QString text = m_query->readText(*m_column).trimmed();
       QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
       if (!d.isValid())
         d = QDate::fromString(text, Qt::ISODate);
       if (!d.isValid())
-        m_query->conversionError(m_index, QStringLiteral("ein Datum"));
+        m_query->conversionError(*m_column, QStringLiteral("ein Datum"));
       return d;
     }
     default:
-      m_query->conversionError(m_index, QStringLiteral("ein Datum"));
+      m_query->conversionError(*m_column, QStringLiteral("ein Datum"));
   }
 }
 
@@ -234,6 +256,7 @@ void Query::unprepare()
   }
   m_columns.clear();
   m_row.clear();
+  m_lastFieldIndex = -1;
 }
 
 void Query::prepare()
@@ -273,6 +296,9 @@ void Query::prepare()
     for (unsigned i = 0; i < outCount; ++i) {
       Column& c = m_columns[int(i)];
       c.name = QString::fromUtf8(m_outMeta->getAlias(st.wrapper(), i));
+      c.asciiName = std::all_of(c.name.cbegin(), c.name.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+      if (c.asciiName)
+        c.upperName = c.name.toUpper().toLatin1();
       c.type = m_outMeta->getType(st.wrapper(), i) & ~1u;
       c.subType = m_outMeta->getSubType(st.wrapper(), i);
       c.scale = m_outMeta->getScale(st.wrapper(), i);
@@ -515,28 +541,38 @@ QString Query::fieldName(int index) const
   return column(index).name;
 }
 
-int Query::fieldIndex(const QString& name) const
+int Query::fieldIndex(QAnyStringView name) const
 {
-  for (int i = 0; i < m_columns.size(); ++i)
-    if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+  // Callers mostly read the columns in the order of the select list, so the
+  // search starts after the column found last.
+  const int n = int(m_columns.size());
+  for (int k = 0; k < n; ++k) {
+    const int i = (m_lastFieldIndex + 1 + k) % n;
+    const Column& c = m_columns[i];
+    const bool same = c.asciiName ? sameAsciiName(c.upperName, name)
+                                  : QAnyStringView::compare(c.name, name, Qt::CaseInsensitive) == 0;
+    if (same) {
+      m_lastFieldIndex = i;
       return i;
+    }
+  }
   return -1;
 }
 
-Field Query::field(const QString& name) const
+Field Query::field(QAnyStringView name) const
 {
   const int i = fieldIndex(name);
   if (i < 0)
-    throw Error(Error::Kind::General, QStringLiteral("Die Abfrage hat keine Spalte \"%1\".").arg(name));
+    throw Error(Error::Kind::General, QStringLiteral("Die Abfrage hat keine Spalte \"%1\".").arg(name.toString()));
   return field(i);
 }
 
 Field Query::field(int index) const
 {
-  column(index);
+  const Column& c = column(index);
   if (m_eof)
     throw Error(Error::Kind::General, QStringLiteral("Die Abfrage steht auf keiner Zeile."));
-  return Field(this, index);
+  return Field(this, &c);
 }
 
 const Query::Column& Query::column(int index) const
@@ -546,15 +582,13 @@ const Query::Column& Query::column(int index) const
   return m_columns[index];
 }
 
-bool Query::columnIsNull(int index) const
+bool Query::columnIsNull(const Column& c) const
 {
-  const Column& c = column(index);
   return c.type == SQL_NULL || readAt<short>(m_row, c.nullOffset) != 0;
 }
 
-qint64 Query::readScaledInt(int index, int* scale) const
+qint64 Query::readScaledInt(const Column& c, int* scale) const
 {
-  const Column& c = column(index);
   *scale = c.scale;
   switch (c.type) {
     case SQL_SHORT:
@@ -566,9 +600,8 @@ qint64 Query::readScaledInt(int index, int* scale) const
   }
 }
 
-QString Query::readText(int index) const
+QString Query::readText(const Column& c) const
 {
-  const Column& c = column(index);
   if (c.type == SQL_VARYING) {
     const auto len = readAt<unsigned short>(m_row, c.offset);
     return QString::fromUtf8(m_row.data() + c.offset + sizeof(unsigned short), len);
@@ -609,10 +642,10 @@ QString Query::readText(int index) const
   return QString::fromUtf8(bytes);
 }
 
-void Query::conversionError(int index, const QString& target) const
+void Query::conversionError(const Column& c, const QString& target) const
 {
   throw Error(Error::Kind::General,
-              QStringLiteral("Der Wert der Spalte \"%1\" ist nicht %2.").arg(column(index).name, target));
+              QStringLiteral("Der Wert der Spalte \"%1\" ist nicht %2.").arg(c.name, target));
 }
 
 }  // namespace fb

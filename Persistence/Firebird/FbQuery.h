@@ -2,6 +2,7 @@
 
 #include "Persistence/Firebird/FbSqlParams.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -22,6 +23,21 @@ class Transaction;
 class Query;
 class Status;
 
+namespace detail {
+// Where a result column sits in the row buffer and how to read it.
+struct Column {
+  QString name;
+  bool asciiName = false;
+  QByteArray upperName;  // the ASCII name in upper case, for quick lookups by name
+  unsigned type = 0;
+  int subType = 0;
+  int scale = 0;
+  unsigned length = 0;
+  unsigned offset = 0;
+  unsigned nullOffset = 0;
+};
+}  // namespace detail
+
 // One column of the current row. Reading a null gives 0, an empty text or an
 // invalid date, as the screens expect; isNull() tells them apart.
 class Field {
@@ -36,9 +52,9 @@ public:
 
 private:
   friend class Query;
-  Field(const Query* query, int index) : m_query(query), m_index(index) {}
+  Field(const Query* query, const detail::Column* column) : m_query(query), m_column(column) {}
   const Query* m_query;
-  int m_index;
+  const detail::Column* m_column;
 };
 
 // A statement with named parameters; a select is read row by row:
@@ -80,8 +96,9 @@ public:
 
   int fieldCount() const { return int(m_columns.size()); }
   QString fieldName(int index) const;
-  int fieldIndex(const QString& name) const;  // -1 when unknown
-  Field field(const QString& name) const;
+  // Names compare without regard to case; plain string literals need no conversion.
+  int fieldIndex(QAnyStringView name) const;  // -1 when unknown
+  Field field(QAnyStringView name) const;
   Field field(int index) const;
 
 private:
@@ -94,25 +111,17 @@ private:
     QByteArray text;
     int date = 0;
   };
-  struct Column {
-    QString name;
-    unsigned type = 0;
-    int subType = 0;
-    int scale = 0;
-    unsigned length = 0;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-  };
+  using Column = detail::Column;
 
   ParamValue& param(const QString& name);
   void unprepare();
   void buildInput(Firebird::IMessageMetadata*& meta, QByteArray& buffer);
   void fetch();
   const Column& column(int index) const;
-  bool columnIsNull(int index) const;
-  QString readText(int index) const;
-  qint64 readScaledInt(int index, int* scale) const;
-  [[noreturn]] void conversionError(int index, const QString& target) const;
+  bool columnIsNull(const Column& c) const;
+  QString readText(const Column& c) const;
+  qint64 readScaledInt(const Column& c, int* scale) const;
+  [[noreturn]] void conversionError(const Column& c, const QString& target) const;
 
   Transaction& m_transaction;
   std::unique_ptr<Status> m_status;
@@ -126,6 +135,7 @@ private:
   Firebird::IMessageMetadata* m_outMeta = nullptr;
   unsigned m_statementType = 0;
   QVector<Column> m_columns;
+  mutable int m_lastFieldIndex = -1;
   std::vector<char> m_row;  // current output row, laid out as the output metadata says
 
   Firebird::IResultSet* m_resultSet = nullptr;

@@ -91,7 +91,8 @@ private slots:
     QVERIFY(!q.eof());
     QCOMPARE(q.field("id").asInt(), 1);
     QCOMPARE(q.field("NAME").asText(), QString::fromUtf8("Müller: \"Ärztin\""));
-    QCOMPARE(q.field("Note").asText(), QString::fromUtf8("Müller: \"Ärztin\""));  // same parameter twice
+    QCOMPARE(q.field(u"Note").asText(), QString::fromUtf8("Müller: \"Ärztin\""));  // same parameter twice
+    QCOMPARE(q.field(QLatin1String("nAmE")).asText(), q.field(QStringLiteral("name")).asText());
     QCOMPARE(q.field("Flag").asText(), QString("T"));                              // CHAR without padding
     QCOMPARE(q.field("D").asDate(), QDate(1899, 12, 30));
     QCOMPARE(q.field("N").asInt64(), 50000000000LL);
@@ -165,6 +166,11 @@ private slots:
     QVERIFY_THROWS_EXCEPTION(Error, q.field("ID"));  // no row
     QCOMPARE(q.fieldIndex("id"), 0);
     QCOMPARE(q.fieldIndex("Nope"), -1);
+
+    Query quoted(tr, "select 1 as \"Größe\", 2 as \"größe2\" from rdb$database");
+    quoted.execute();
+    QCOMPARE(quoted.field(u"größe").asInt(), 1);
+    QCOMPARE(quoted.field("GRÖßE2").asInt(), 2);
 
     Query bad(tr, "select Nope from T");
     try {
