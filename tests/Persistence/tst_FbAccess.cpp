@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include <QProcess>
+#include <unistd.h>
 #include <QtTest>
 
 using fb::Error;
@@ -271,6 +272,63 @@ private slots:
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(20000));
     db.attach(held.params());  // free again once the other program ended
+  }
+
+  void lostConnectionIsToldApart()
+  {
+    fb::Database victim;
+    victim.attach(m_params);
+    QString id;
+    {
+      Transaction tr(victim);
+      tr.start();
+      Query q(tr, "select current_connection as C from rdb$database");
+      q.execute();
+      id = q.field("C").asText();
+      tr.commit();
+    }
+    exec(m_db, "delete from mon$attachments where mon$attachment_id = " + id);  // as an administrator would
+
+    Transaction tr(victim);
+    QCOMPARE(errorKindOf([&] {
+               tr.start();
+               Query q(tr, "select 1 from rdb$database");
+               q.execute();
+             }),
+             Error::Kind::ConnectionLost);
+    victim.detach();  // detaching a lost connection is no error
+    QVERIFY(!victim.isAttached());
+  }
+
+  // A program that does not run as root keeps the engine's locks in a folder of its own.
+  void ordinaryUserUsesLocalDatabase()
+  {
+    if (::geteuid() != 0)
+      QSKIP("needs root to act as another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    fb::ConnectionParams p;
+    p.path = dir.filePath("nobody.fdb");
+    {
+      fb::Database db;
+      db.create(p);
+    }
+    QVERIFY(QProcess::execute("chown", {"nobody", p.path}) == 0);
+
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("FIREBIRD_LOCK");
+    env.remove("XDG_RUNTIME_DIR");
+    holder.setProcessEnvironment(env);
+    holder.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", HOLD_DATABASE_EXE, p.path});
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(20000));
+    const QByteArray answer = holder.readAll();
+    holder.closeWriteChannel();
+    holder.waitForFinished(20000);
+    QVERIFY2(answer.startsWith("attached"), answer.constData());
   }
 
   void backupAndRestoreEmbedded()
