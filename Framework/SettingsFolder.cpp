@@ -23,4 +23,12 @@ QString settingsFolder()
   return own;
 }
 
+QFileDevice::Permissions settingsFilePermissions(const QString& filePath)
+{
+  QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (QFileInfo(filePath).absoluteFilePath().startsWith(systemSettingsFolder() + QLatin1Char('/')))
+    mode |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+  return mode;
+}
+
 }  // namespace velmora

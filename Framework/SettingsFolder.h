@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 namespace velmora {
@@ -12,5 +13,9 @@ QString settingsFolder();
 
 // The system-wide folder, for installations and tests.
 QString systemSettingsFolder();
+
+// Files holding settings, credentials or client data are for their owner only;
+// in the system-wide folder the group of Velmora users shares them.
+QFileDevice::Permissions settingsFilePermissions(const QString& filePath);
 
 }  // namespace velmora

@@ -1,40 +1,38 @@
-#include "Framework/SettingsFolder.h"
-#include "Persistence/DatabaseCreator.h"
-#include "Persistence/Firebird/FbDatabase.h"
-#include "Persistence/Firebird/FbError.h"
+#include "Framework/DlgMain.h"
+#include "Framework/Exceptions.h"
+#include "Framework/SignalHandling.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-  // Until the settings arrive, the program works on the local default database.
-  fb::ConnectionParams params;
-  params.path = velmora::settingsFolder() + QStringLiteral("/velmora.fdb");
-  params.user = QStringLiteral("SYSDBA");
+  // German texts of Qt's own dialogs (Ja/Nein/Abbrechen).
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtTranslator);
 
-  fb::Database database;
+  std::unique_ptr<TDlgMain> mainWindow;
   try {
-    if (!QFile::exists(params.path)) {
-      velmora::createDatabase(params);
-      QFile::setPermissions(params.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    database.attach(params);
-  } catch (const fb::Error& e) {
+    mainWindow = std::make_unique<TDlgMain>();
+  } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QStringLiteral("Velmora"),
-                          QStringLiteral("Die Datenbank konnte nicht geöffnet werden:\n\n%1").arg(e.message()));
+                          QStringLiteral("Velmora kann nicht starten:\n\n%1").arg(exceptionText(e)));
     return 1;
   }
-
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Velmora"));
-  window.resize(800, 600);
-  window.show();
-  return app.exec();
+  velmora::InstallTerminationHandler([&mainWindow] { mainWindow->CloseWithoutQuestions(); });
+  mainWindow->show();
+  const int rc = app.exec();
+  mainWindow.reset();
+  return rc;
 }

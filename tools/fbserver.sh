@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops a Firebird server for the tests that need one:
 #   tools/fbserver.sh start <state-dir>    tools/fbserver.sh stop <state-dir>
-# The server gets a root folder, security database, lock folder and loopback
-# port of its own and a SYSDBA password generated for this run, so it never
+# The server gets a root folder, security database, lock folder and a loopback
+# address and port of its own (127.0.0.2, which the program does not take for
+# this computer) and a SYSDBA password generated for this run, so it never
 # touches an installed server. <state-dir>/state tells the tests how to reach it.
 set -euo pipefail
 
@@ -27,7 +28,7 @@ stop() {
   rm -f "$dir/state"   # holds the password
 }
 
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.2/$1") 2>/dev/null; }
 
 start() {
   [ "$(id -u)" = 0 ] || { echo "the test server must be started as root" >&2; exit 1; }
@@ -42,7 +43,7 @@ start() {
   done
   cp "$system_security" "$dir/security3.fdb"
   cat > "$dir/root/firebird.conf" <<CONF
-RemoteBindAddress = 127.0.0.1
+RemoteBindAddress = 127.0.0.2
 SecurityDatabase = $dir/security3.fdb
 CONF
   cat > "$dir/root/databases.conf" <<CONF
@@ -86,7 +87,7 @@ CONF
 
   umask 077
   printf 'port=%s\npassword=%s\ndatadir=%s\n' "$port" "$password" "$dir/data" > "$dir/state"
-  echo "Firebird test server on 127.0.0.1/$port (pid $(cat "$dir/pid"))"
+  echo "Firebird test server on 127.0.0.2/$port (pid $(cat "$dir/pid"))"
 }
 
 case "$action" in

@@ -46,7 +46,9 @@ TestServer TestServer::fromEnvironment()
     else if (key == QLatin1String("datadir"))
       s.dataDir = value;
   }
-  s.server = QStringLiteral("127.0.0.1/") + port;
+  // 127.0.0.2 is this machine, but not by a name or address the program takes for its own:
+  // to the program the server is another computer.
+  s.server = QStringLiteral("127.0.0.2/") + port;
   return s;
 }
 

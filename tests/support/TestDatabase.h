@@ -26,7 +26,7 @@ private:
 // The Firebird server the test fixture started (tools/fbserver.sh): where it
 // listens, its SYSDBA password and a folder it may write databases into.
 struct TestServer {
-  QString server;    // "127.0.0.1/port"
+  QString server;    // "127.0.0.2/port"
   QString password;  // SYSDBA
   QString dataDir;   // writable by the server
 

@@ -1,0 +1,210 @@
+#include "Framework/DMMain.h"
+
+#include "Framework/Exceptions.h"
+#include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbServices.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QThread>
+
+TDMMain::TDMMain() : m_databaseName(QStringLiteral(":")), m_wait([](int ms) { QThread::msleep(ms); }) {}
+
+TDMMain::~TDMMain()
+{
+  try {
+    Disconnect();
+  } catch (...) {
+  }
+}
+
+QString TDMMain::DBServername() const
+{
+  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
+  return colon < 0 ? QString() : m_databaseName.left(colon);
+}
+
+QString TDMMain::DBPath() const
+{
+  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
+  return colon < 0 ? m_databaseName : m_databaseName.mid(colon + 1);
+}
+
+void TDMMain::SetDBServername(const QString& server)
+{
+  m_databaseName = server + QLatin1Char(':') + DBPath();
+}
+
+void TDMMain::SetDBPath(const QString& path)
+{
+  m_databaseName = DBServername() + QLatin1Char(':') + path;
+}
+
+fb::ConnectionParams TDMMain::ConnectionParams() const
+{
+  fb::ConnectionParams p;
+  p.server = DBServername();
+  p.path = DBPath();
+  p.user = m_user;
+  p.password = m_password;
+  return p;
+}
+
+void TDMMain::Connect()
+{
+  if (m_database.isAttached())
+    return;
+  m_database.attach(ConnectionParams());
+  m_transaction = std::make_unique<fb::Transaction>(m_database);
+}
+
+void TDMMain::Disconnect()
+{
+  if (m_transaction && m_transaction->isActive()) {
+    restoreCursor();
+    try {
+      m_transaction->rollback();
+    } catch (const fb::Error&) {
+      // the connection goes anyway
+    }
+  }
+  m_transaction.reset();
+  m_database.detach();
+}
+
+void TDMMain::Reconnect()
+{
+  Disconnect();
+  Connect();
+}
+
+bool TDMMain::IsConnected() const
+{
+  return m_database.isAttached();
+}
+
+bool TDMMain::InTransaction() const
+{
+  return m_transaction && m_transaction->isActive();
+}
+
+fb::Transaction& TDMMain::Transaction()
+{
+  if (!m_transaction)
+    throw EPersistenceException(QStringLiteral("Keine Verbindung zur Datenbank"));
+  return *m_transaction;
+}
+
+void TDMMain::StartTransaction()
+{
+  if (!IsConnected())
+    throw EPersistenceException(QStringLiteral("Keine Verbindung zur Datenbank"));
+  if (InTransaction())
+    throw EPersistenceException(QStringLiteral("Transaktion aktiv"));
+
+  for (int failures = 0;;) {
+    try {
+      m_transaction->start();
+      break;
+    } catch (const fb::Error&) {
+      if (++failures >= 4)
+        throw;
+      m_wait(250 * failures);
+    }
+  }
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m_cursorSet = true;
+  }
+}
+
+void TDMMain::restoreCursor()
+{
+  if (m_cursorSet) {
+    QGuiApplication::restoreOverrideCursor();
+    m_cursorSet = false;
+  }
+}
+
+void TDMMain::Commit()
+{
+  if (!InTransaction())
+    throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv"));
+  restoreCursor();
+  m_transaction->commit();
+}
+
+void TDMMain::Rollback()
+{
+  if (!InTransaction())
+    throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv"));
+  restoreCursor();
+  m_transaction->rollback();
+}
+
+bool TDMMain::IsLocalServer(const QString& server, const QString& hostName, const QList<QHostAddress>& ownAddresses)
+{
+  // A port given as "host/port" does not change the host.
+  const QString host = server.trimmed().section(QLatin1Char('/'), 0, 0);
+  if (host.isEmpty())
+    return true;  // the local database file
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("127.0.0.1"))
+    return true;
+  if (!hostName.isEmpty() && (host.compare(hostName, Qt::CaseInsensitive) == 0 ||
+                              host.compare(hostName.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0))
+    return true;
+  for (const QHostAddress& a : ownAddresses)
+    if (a.protocol() == QAbstractSocket::IPv4Protocol && a.toString() == host)
+      return true;
+  return false;
+}
+
+bool TDMMain::IsLocalToServer() const
+{
+  const QString hostName = QHostInfo::localHostName();
+  QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
+  addresses += QHostInfo::fromName(hostName).addresses();
+  return IsLocalServer(DBServername(), hostName, addresses);
+}
+
+namespace {
+
+void runService(QStringList& msgs, const TDMMain::ServiceCallback& callback, const std::function<void(const fb::Services::LineCallback&)>& job)
+{
+  msgs.clear();
+  job([&](const QString& line) {
+    msgs << line;
+    if (callback)
+      callback();
+  });
+  if (callback)
+    callback();
+  msgs << QStringLiteral("Fertig");
+}
+
+}  // namespace
+
+void TDMMain::MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback)
+{
+  const fb::ConnectionParams params = ConnectionParams();
+  runService(msgs, callback, [&](const fb::Services::LineCallback& onLine) {
+    fb::Services::backup(params, backupName, onLine);
+  });
+}
+
+void TDMMain::MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback)
+{
+  const fb::ConnectionParams params = ConnectionParams();
+  Disconnect();
+  try {
+    runService(msgs, callback, [&](const fb::Services::LineCallback& onLine) {
+      fb::Services::restore(restoreName, params, onLine);
+    });
+  } catch (...) {
+    Connect();
+    throw;
+  }
+  Connect();
+}

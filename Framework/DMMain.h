@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Persistence/Firebird/FbDatabase.h"
+#include "Persistence/Firebird/FbTransaction.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// The main program's one connection to the database, its one transaction and
+// the engine's backup and restore services.
+class TDMMain {
+public:
+  using WaitFunction = std::function<void(int milliseconds)>;
+  using ServiceCallback = std::function<void()>;  // called after each output line and once at the end
+
+  TDMMain();
+  ~TDMMain();
+  TDMMain(const TDMMain&) = delete;
+  TDMMain& operator=(const TDMMain&) = delete;
+
+  void Connect();
+  void Disconnect();
+  void Reconnect();
+  bool IsConnected() const;
+
+  // The program's one transaction; the start is tried four times (waits 250, 500, 750 ms).
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // The database name is "server:path"; server and path are its two halves.
+  QString DatabaseName() const { return m_databaseName; }
+  void SetDatabaseName(const QString& name) { m_databaseName = name; }
+  QString DBServername() const;
+  void SetDBServername(const QString& server);
+  QString DBPath() const;
+  void SetDBPath(const QString& path);
+  QString DBUsername() const { return m_user; }
+  void SetDBUsername(const QString& user) { m_user = user; }
+  QString DBPassword() const { return m_password; }
+  void SetDBPassword(const QString& password) { m_password = password; }
+  fb::ConnectionParams ConnectionParams() const;
+
+  // Whether the configured server is this computer (an empty server is the local database).
+  bool IsLocalToServer() const;
+  static bool IsLocalServer(const QString& server, const QString& hostName, const QList<QHostAddress>& ownAddresses);
+
+  // Backup into / restore from a file as the server sees it; messages collect
+  // the service's output and end with "Fertig". A restore closes the program's
+  // connection and reopens it afterwards, also when it failed.
+  void MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback = {});
+  void MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback = {});
+
+  // The open connection and transaction, for the statements of the data modules.
+  fb::Database& Database() { return m_database; }
+  fb::Transaction& Transaction();
+
+  // Tests replace the pause between start attempts.
+  void SetWaitFunction(WaitFunction wait) { m_wait = std::move(wait); }
+
+private:
+  void restoreCursor();
+
+  QString m_databaseName;
+  QString m_user;
+  QString m_password;
+  fb::Database m_database;
+  std::unique_ptr<fb::Transaction> m_transaction;
+  WaitFunction m_wait;
+  bool m_cursorSet = false;
+};

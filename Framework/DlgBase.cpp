@@ -1,0 +1,217 @@
+#include "Framework/DlgBase.h"
+
+#include "Framework/Exceptions.h"
+#include "Framework/GlobalState.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QToolTip>
+
+namespace {
+const char* const kRightCodeProperty = "velmoraRightCode";
+}
+
+int TDlgBase::AfterShowEvent()
+{
+  static const int type = QEvent::registerEventType(QEvent::User + 1);
+  return type;
+}
+int TDlgBase::FirstFullyVisibleEvent()
+{
+  static const int type = QEvent::registerEventType(QEvent::User + 2);
+  return type;
+}
+int TDlgBase::PageShownEvent()
+{
+  static const int type = QEvent::registerEventType(QEvent::User + 5);
+  return type;
+}
+int TDlgBase::CountdownEvent()
+{
+  static const int type = QEvent::registerEventType(QEvent::User + 7);
+  return type;
+}
+
+TDlgBase::TDlgBase(QWidget* owner) : QDialog(owner)
+{
+  if (!TGlobalState::Current())
+    throw EFrameworkException(QStringLiteral("Kein Globalstate in %1:%2.Create")
+                                  .arg(objectName(), QString::fromLatin1(metaObject()->className())));
+
+  m_defaultFontSize = m_currentFontSize = 8;
+  QFont f = font();
+  f.setPointSize(m_defaultFontSize);
+  setFont(f);
+
+  m_actIncrease = new QAction(QStringLiteral("Größer"), this);
+  m_actIncrease->setObjectName(QStringLiteral("ActIncreaseFontSizeNeu"));
+  m_actIncrease->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  m_actDecrease = new QAction(QStringLiteral("Kleiner"), this);
+  m_actDecrease->setObjectName(QStringLiteral("ActDecreaseFontSizeNeu"));
+  m_actDecrease->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+  m_actReset = new QAction(QStringLiteral("Standard"), this);
+  m_actReset->setObjectName(QStringLiteral("ActResetFontSizeNeu"));
+  m_actReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  for (QAction* a : {m_actIncrease, m_actDecrease, m_actReset})
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addActions({m_actIncrease, m_actDecrease, m_actReset});
+  connect(m_actIncrease, &QAction::triggered, this, [this] { Guarded([this] { IncreaseFontSize(); }); });
+  connect(m_actDecrease, &QAction::triggered, this, [this] { Guarded([this] { DecreaseFontSize(); }); });
+  connect(m_actReset, &QAction::triggered, this, [this] { Guarded([this] { ResetFontSize(); }); });
+
+  TGlobalState::Current()->FontSizeHasChanged().RegisterCallback(this, 1, [this](int, QObject*) {
+    if (TGlobalState* gs = TGlobalState::Current())
+      SetFontSize(gs->FontSize());
+  });
+}
+
+TDlgBase::~TDlgBase()
+{
+  if (TGlobalState* gs = TGlobalState::Current())
+    gs->FontSizeHasChanged().UnregisterCallback(this, 1);
+}
+
+TGlobalState& TDlgBase::GlobalState() const
+{
+  TGlobalState* gs = TGlobalState::Current();
+  if (!gs)
+    throw EFrameworkException(QStringLiteral("Kein Globalstate vorhanden"));
+  return *gs;
+}
+
+void TDlgBase::embedInto(QWidget* parent)
+{
+  m_embedded = true;
+  setParent(parent, Qt::Widget);
+  if (parent) {
+    setGeometry(parent->rect());
+    setFont(parent->font());
+  }
+}
+
+void TDlgBase::SetRightCode(QObject* component, int code)
+{
+  component->setProperty(kRightCodeProperty, code);
+}
+
+int TDlgBase::RightCode(const QObject* component)
+{
+  return component->property(kRightCodeProperty).toInt();
+}
+
+void TDlgBase::UpdateRights()
+{
+  const TBOBerechtigungList& rights = GlobalState().Berechtigungen();
+  QList<TDlgBase*> children;
+  for (QObject* o : findChildren<QObject*>()) {
+    if (auto* child = qobject_cast<TDlgBase*>(o)) {
+      children << child;
+      continue;
+    }
+    const int code = RightCode(o);
+    if (code == 0)
+      continue;
+    const bool allowed = rights.HasRight(code);
+    if (auto* action = qobject_cast<QAction*>(o))
+      action->setEnabled(allowed);
+    else if (auto* widget = qobject_cast<QWidget*>(o))
+      widget->setVisible(allowed);
+  }
+  for (TDlgBase* child : children)
+    if (child->parent() == this || child->parentWidget())
+      child->UpdateRights();
+}
+
+void TDlgBase::SetFontSize(int size)
+{
+  if (size < 2)
+    return;
+  m_currentFontSize = size;
+  QFont f = font();
+  f.setPointSize(size);
+  setFont(f);  // children follow unless they set a font of their own
+  for (TDlgBase* child : findChildren<TDlgBase*>(QString(), Qt::FindDirectChildrenOnly))
+    child->SetFontSize(size);
+  QFont tip = QToolTip::font();
+  tip.setPointSize(size);
+  QToolTip::setFont(tip);
+  if (TGlobalState* gs = TGlobalState::Current())
+    gs->SetFontSize(size);
+}
+
+void TDlgBase::postNotification(int type)
+{
+  QCoreApplication::postEvent(this, new QEvent(QEvent::Type(type)));
+}
+
+void TDlgBase::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  GlobalState();
+  m_waitForWindowsToShow = GetEmbeddedWindowCount() + 1;
+  postNotification(AfterShowEvent());
+  postNotification(CountdownEvent());
+}
+
+void TDlgBase::hideEvent(QHideEvent* event)
+{
+  if (isWindow() && !event->spontaneous() && !objectName().isEmpty())
+    Guarded([this] { GlobalState().SaveWindowPos(this); });
+  QDialog::hideEvent(event);
+}
+
+void TDlgBase::customEvent(QEvent* event)
+{
+  const int type = event->type();
+  if (type == AfterShowEvent()) {
+    if (isWindow() && !objectName().isEmpty())
+      Guarded([this] { GlobalState().LoadWindowPos(this); });
+    if (!m_afterShowCalled) {
+      m_afterShowCalled = true;
+      postNotification(FirstFullyVisibleEvent());
+    }
+  } else if (type == FirstFullyVisibleEvent()) {
+    if (!m_firstTimeFullyVisibleCalled) {
+      m_firstTimeFullyVisibleCalled = true;
+      Guarded([this] {
+        FirstTimeFullyVisible();
+        SetFontSize(GlobalState().FontSize());
+      });
+    }
+  } else if (type == CountdownEvent()) {
+    countDown();
+  } else if (type == PageShownEvent()) {
+    Guarded([this] { PageShown(); });
+  } else {
+    QDialog::customEvent(event);
+  }
+}
+
+void TDlgBase::countDown()
+{
+  if (--m_waitForWindowsToShow != 0)
+    return;
+  if (m_notifyWhenFullyVisible)
+    m_notifyWhenFullyVisible->postNotification(CountdownEvent());
+  else
+    Guarded([this] { LoadFromDatabase(); });
+}
+
+void TDlgBase::keyPressEvent(QKeyEvent* event)
+{
+  // Escape closes a dialog, never an embedded page or the main window.
+  if (event->key() == Qt::Key_Escape && (m_embedded || !isModal())) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TDlgBase::ShowError(const std::exception& e)
+{
+  QMessageBox::critical(isVisible() ? this : nullptr, windowTitle().isEmpty() ? QStringLiteral("Velmora") : windowTitle(),
+                        exceptionText(e));
+}

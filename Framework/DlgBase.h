@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+class QAction;
+class TGlobalState;
+
+// Base of every window of the program: the main window, its pages, the
+// catalogue screens, their embedded detail panes and the small dialogs.
+// It loads data only once the window and its embedded windows are visible,
+// applies the current user's rights by right code, follows the program-wide
+// font size, and shows errors of its actions in a message box.
+class TDlgBase : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TDlgBase(QWidget* owner = nullptr);
+  ~TDlgBase() override;
+
+  // --- overridable behaviour (defaults as noted) -----------------------------
+  virtual int GetEmbeddedWindowCount() const { return 0; }
+  virtual bool GetDataInDlgIsDirty() const { return false; }
+  virtual void UpdateRights();
+  virtual void FirstTimeFullyVisible() { RefreshDisplay(); }
+  virtual void RefreshDisplay() {}
+  virtual void LoadFromDatabase() {}
+  virtual void RefreshData() { RefreshDisplay(); }
+  virtual QString GetDirtyReasonString() const { return QStringLiteral("Kein Grund"); }
+  virtual void PageShown() {}
+
+  // Shows a window of class T modally with owner as its owner, then frees it.
+  template <class T, class... Args>
+  static int Execute(QWidget* owner, Args&&... args)
+  {
+    T dlg(owner, std::forward<Args>(args)...);
+    return dlg.exec();
+  }
+  // Creates a window of class T inside parent, filling it, without frame.
+  template <class T, class... Args>
+  static T* CreateEmbedded(QWidget* owner, QWidget* parent, Args&&... args)
+  {
+    T* dlg = new T(owner, std::forward<Args>(args)...);
+    dlg->embedInto(parent);
+    return dlg;
+  }
+  void embedInto(QWidget* parent);
+  bool IsEmbedded() const { return m_embedded; }
+
+  // --- rights -----------------------------------------------------------------
+  // An action or widget carrying a right code is usable only with that right.
+  static void SetRightCode(QObject* component, int code);
+  static int RightCode(const QObject* component);
+
+  // --- font size ------------------------------------------------------------------
+  void IncreaseFontSize() { SetFontSize(m_currentFontSize + 2); }
+  void DecreaseFontSize() { SetFontSize(m_currentFontSize - 2); }
+  void ResetFontSize() { SetFontSize(m_defaultFontSize); }
+  int DefaultFontSize() const { return m_defaultFontSize; }
+  int CurrentFontSize() const { return m_currentFontSize; }
+  QAction* ActIncreaseFontSizeNeu() const { return m_actIncrease; }
+  QAction* ActDecreaseFontSizeNeu() const { return m_actDecrease; }
+  QAction* ActResetFontSizeNeu() const { return m_actReset; }
+
+  // The window to count down into instead of loading (set by an embedding window).
+  void SetNotifyWhenFullyVisible(TDlgBase* dlg) { m_notifyWhenFullyVisible = dlg; }
+
+  // Runs f and shows an exception it raises in a message box over this window.
+  template <class F>
+  bool Guarded(F&& f)
+  {
+    try {
+      f();
+      return true;
+    } catch (const std::exception& e) {
+      ShowError(e);
+    }
+    return false;
+  }
+  void ShowError(const std::exception& e);
+
+  // Notifications a window posts to itself, so they run after the current event.
+  void postNotification(int type);
+  static int AfterShowEvent();
+  static int FirstFullyVisibleEvent();
+  static int PageShownEvent();
+  static int CountdownEvent();
+
+protected:
+  TGlobalState& GlobalState() const;
+  virtual void SetFontSize(int size);
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void customEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void countDown();
+
+  bool m_embedded = false;
+  bool m_afterShowCalled = false;
+  bool m_firstTimeFullyVisibleCalled = false;
+  int m_waitForWindowsToShow = 0;
+  QPointer<TDlgBase> m_notifyWhenFullyVisible;
+  int m_defaultFontSize = 8;
+  int m_currentFontSize = 8;
+  QAction* m_actIncrease = nullptr;
+  QAction* m_actDecrease = nullptr;
+  QAction* m_actReset = nullptr;
+};

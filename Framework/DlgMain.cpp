@@ -1,0 +1,348 @@
+#include "Framework/DlgMain.h"
+
+#include "Framework/DMMain.h"
+#include "Framework/DlgDBConfig.h"
+#include "Framework/DlgProgrammInfo.h"
+#include "Framework/Exceptions.h"
+#include "Framework/FirstStart.h"
+#include "Framework/GlobalState.h"
+#include "Framework/SettingsFolder.h"
+#include "Persistence/Firebird/FbError.h"
+#include "UserInterface/DlgAutoBackup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+// Created before the window's base class, handed over in the constructor.
+std::unique_ptr<TGlobalState> g_pendingGlobalState;
+}
+
+QWidget* TDlgMain::prepareGlobalState(const QString& settingsFolder)
+{
+  const QString folder = settingsFolder.isEmpty() ? velmora::settingsFolder() : settingsFolder;
+  QDir().mkpath(folder);
+  auto state = std::make_unique<TGlobalState>(folder);
+  TGlobalState::Register(state.get());
+  state->SetDMMain(std::make_unique<TDMMain>());
+  state->ConfigureDMMain();
+  g_pendingGlobalState = std::move(state);
+  return nullptr;
+}
+
+TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(settingsFolder))
+{
+  m_globalState = std::move(g_pendingGlobalState);
+  setObjectName(QStringLiteral("DlgMain"));
+  setWindowTitle(QStringLiteral("Verwaltungsprogramm für die Orvanum"));
+  setWindowFlags(Qt::Window);
+  resize(900, 640);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_menuBar = new QMenuBar(this);
+  m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
+  layout->setMenuBar(m_menuBar);
+  m_pageSelector = new QTabBar(this);
+  m_pageSelector->setObjectName(QStringLiteral("PageSelector"));
+  m_pageSelector->setExpanding(false);
+  m_pageSelector->setDrawBase(true);
+  layout->addWidget(m_pageSelector);
+  m_displayArea = new QWidget(this);
+  m_displayArea->setObjectName(QStringLiteral("PageArea"));
+  layout->addWidget(m_displayArea, 1);
+  buildMenu();
+
+  // Connect; a refused connection opens the database access configuration.
+  connectAtStartup();
+
+  m_pageController.RegisterOwner(this);
+  m_pageController.RegisterDisplayArea(m_displayArea);
+  m_pageController.RegisterGlobalState(m_globalState.get());
+  const QIcon infoIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+  m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, 0);
+  m_pageController.RegisterTabControl(m_pageSelector);
+  connect(m_pageSelector, &QTabBar::currentChanged, this, [this](int i) { onTabChanged(i); });
+
+  UpdateRights();
+  m_pageController.UpdateRechte(m_globalState->Berechtigungen());
+  UpdateActions();
+  ResetFontSize();
+}
+
+TDlgMain::~TDlgMain()
+{
+  m_pageController.ShowPage(-1);
+  QCoreApplication::sendPostedEvents();
+  if (m_globalState) {
+    TGlobalState::Unregister(m_globalState.get());
+    m_globalState.reset();  // frees the connection module
+  }
+}
+
+QAction* TDlgMain::addAction(QMenu* menu, const QString& name, const QString& caption, int rightCode)
+{
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  if (rightCode != 0)
+    SetRightCode(action, rightCode);
+  if (menu)
+    menu->addAction(action);
+  m_actions.insert(name, action);
+  return action;
+}
+
+void TDlgMain::buildMenu()
+{
+  QMenu* anwender = m_menuBar->addMenu(QStringLiteral("An&wender"));
+  addAction(anwender, QStringLiteral("ActLogIn"), QStringLiteral("Anmelden"));
+  addAction(anwender, QStringLiteral("ActChangePassword"), QStringLiteral("Kennwort ändern"));
+  addAction(anwender, QStringLiteral("ActLogOut"), QStringLiteral("Abmelden"));
+  anwender->addSeparator();
+  addAction(anwender, QStringLiteral("ActBeenden"), QStringLiteral("Beenden"));
+
+  QMenu* klienten = m_menuBar->addMenu(QStringLiteral("K&lienten"));
+  addAction(klienten, QStringLiteral("ActKlienten"), QStringLiteral("Klienten..."), 2006);
+  addAction(klienten, QStringLiteral("ActFamilienstand"), QStringLiteral("Familienstand..."), 2005);
+  addAction(klienten, QStringLiteral("ActOrt"), QStringLiteral("Ort..."), 2007);
+
+  QMenu* studium = m_menuBar->addMenu(QStringLiteral("&Studium"));
+  addAction(studium, QStringLiteral("ActStudienrichtung"), QStringLiteral("Studienrichtung..."), 2008);
+  addAction(studium, QStringLiteral("ActStudienrichtungsgruppen"), QStringLiteral("Studienrichtungsgruppen..."), 2009);
+  addAction(studium, QStringLiteral("ActUniversitaet"), QStringLiteral("Universität..."), 2011);
+  addAction(studium, QStringLiteral("ActFakultaet"), QStringLiteral("Fakultät..."), 2010);
+  addAction(studium, QStringLiteral("ActZuordnung"), QStringLiteral("Zuordnung..."), 2012);
+
+  QMenu* beratung = m_menuBar->addMenu(QStringLiteral("&Beratung"));
+  addAction(beratung, QStringLiteral("ActBetreuer"), QStringLiteral("Betreuer..."), 2002);
+  addAction(beratung, QStringLiteral("ActThema"), QStringLiteral("Thema..."), 2004);
+  addAction(beratung, QStringLiteral("ActGruppeArt"), QStringLiteral("Gruppenart..."), 2003);
+  addAction(beratung, QStringLiteral("ActBeratungsart"), QStringLiteral("Beratungsart..."), 2001);
+  addAction(beratung, QStringLiteral("ActTerminart"), QStringLiteral("Terminart..."));
+
+  QMenu* datenbank = m_menuBar->addMenu(QStringLiteral("&Datenbank"));
+  addAction(datenbank, QStringLiteral("ActAnwenderverwaltung"), QStringLiteral("Anwenderverwaltung..."), 1004);
+  addAction(datenbank, QStringLiteral("ActBerechtigungen"), QStringLiteral("Berechtigungen..."), 1001);
+  addAction(datenbank, QStringLiteral("ActBackup"), QStringLiteral("Sichern..."), 1002);
+  addAction(datenbank, QStringLiteral("ActRestore"), QStringLiteral("Wiederherstellen..."), 1003);
+  datenbank->addSeparator();
+  addAction(datenbank, QStringLiteral("ActDeleteWizard"), QStringLiteral("&Löschassistent..."), 7001);
+  datenbank->addSeparator();
+  addAction(datenbank, QStringLiteral("ActReconnect"), QStringLiteral("Neu Verbinden"));
+  datenbank->addSeparator();
+  addAction(datenbank, QStringLiteral("ActDBConfig"), QStringLiteral("Datenbank&zugriff..."));
+
+  QMenu* administration = m_menuBar->addMenu(QStringLiteral("Adminis&tration"));
+  addAction(administration, QStringLiteral("ActRegister"), QStringLiteral("&Module registrieren"))->setVisible(false);
+  addAction(administration, QStringLiteral("ActUnregister"), QStringLiteral("&Registrierung aufheben"))->setVisible(false);
+  addAction(administration, QStringLiteral("ActDisplay"), QStringLiteral("&Optionen..."), 1005);
+
+  m_menuBar->addAction(addAction(nullptr, QStringLiteral("ActRefresh"), QStringLiteral("&Aktualisieren!")));
+  m_menuBar->addAction(addAction(nullptr, QStringLiteral("ActPerformance"), QStringLiteral("Leistung")));
+  Action(QStringLiteral("ActPerformance"))->setVisible(false);
+
+  QMenu* schrift = m_menuBar->addMenu(QStringLiteral("Schrift"));
+  schrift->addAction(ActIncreaseFontSizeNeu());
+  schrift->addAction(ActResetFontSizeNeu());
+  schrift->addAction(ActDecreaseFontSizeNeu());
+
+  // No menu entry: runs from the close question.
+  addAction(nullptr, QStringLiteral("ActAutobackup"), QStringLiteral("Automatische Sicherung"));
+
+  // The screens that exist; the others stay disabled until they arrive.
+  m_available = {QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"), QStringLiteral("ActDBConfig"),
+                 QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup")};
+
+  auto on = [this](const QString& name, auto&& f) {
+    connect(Action(name), &QAction::triggered, this, [this, f] {
+      Guarded(f);
+      UpdateActions();
+    });
+  };
+  on(QStringLiteral("ActBeenden"), [this] { close(); });
+  on(QStringLiteral("ActLogOut"), [this] { logOut(); });
+  on(QStringLiteral("ActReconnect"), [this] {
+    m_globalState->DMMain()->Reconnect();
+    RefreshData();
+  });
+  on(QStringLiteral("ActDBConfig"), [this] { configureDatabase(); });
+  on(QStringLiteral("ActRefresh"), [this] { RefreshData(); });
+  on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
+}
+
+void TDlgMain::UpdateActions()
+{
+  const bool loggedIn = m_globalState->AktuellerAnwender().Id != -1;
+  const TBOBerechtigungList& rights = m_globalState->Berechtigungen();
+  for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+    const QString& name = it.key();
+    QAction* action = it.value();
+    bool enabled = m_available.contains(name);
+    if (const int code = RightCode(action))
+      enabled = enabled && rights.HasRight(code);
+    if (name == QLatin1String("ActLogIn"))
+      enabled = enabled && !loggedIn;
+    else if (name == QLatin1String("ActChangePassword") || name == QLatin1String("ActLogOut"))
+      enabled = enabled && loggedIn;
+    else if (name == QLatin1String("ActAutobackup"))
+      enabled = enabled && m_localToServer;
+    else if (name == QLatin1String("ActDBConfig"))
+      enabled = enabled && !loggedIn;
+    action->setEnabled(enabled);
+  }
+}
+
+void TDlgMain::connectAtStartup()
+{
+  TDMMain& dm = *m_globalState->DMMain();
+  if (velmora::ConfigureLocalDatabaseOnFirstStart(*m_globalState))
+    m_globalState->ConfigureDMMain();
+  try {
+    dm.Connect();
+  } catch (const fb::Error& e) {
+    QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
+                         QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden:\n\n%1\n\n"
+                                        "Bitte prüfen Sie die Einstellungen des Datenbankzugriffs.")
+                             .arg(e.message()));
+    configureDatabase();  // a failure now ends the start-up
+  }
+  m_localToServer = dm.IsLocalToServer();
+}
+
+void TDlgMain::configureDatabase()
+{
+  TDMMain& dm = *m_globalState->DMMain();
+  dm.Disconnect();
+  try {
+    TDlgDBConfig dlg(isVisible() ? this : nullptr);
+    dlg.exec();
+  } catch (...) {
+    m_globalState->ConfigureDMMain();
+    dm.Connect();
+    throw;
+  }
+  m_globalState->ConfigureDMMain();
+  m_localToServer = dm.IsLocalToServer();
+  dm.Connect();
+  RefreshData();
+}
+
+void TDlgMain::customEvent(QEvent* event)
+{
+  const bool firstShow = event->type() == AfterShowEvent() && !property("velmoraShownOnce").toBool();
+  TDlgBase::customEvent(event);
+  if (firstShow) {
+    setProperty("velmoraShownOnce", true);
+    Guarded([this] { m_pageController.ShowPage(QStringLiteral("&Programminformation")); });
+    m_currentTab = m_pageSelector->currentIndex();
+    // The login arrives with the users; until then the program runs without a user.
+  }
+}
+
+void TDlgMain::logOut()
+{
+  TBOAnwender& user = m_globalState->AktuellerAnwender();
+  user.Id = -1;
+  user.BetreuerId = -1;
+  user.BetreuerName.clear();
+  user.IstEingeschraenkt = true;
+  m_globalState->Berechtigungen().clear();
+  {
+    const QSignalBlocker block(m_pageSelector);
+    m_pageSelector->setCurrentIndex(0);
+  }
+  m_currentTab = 0;
+  m_pageController.ShowPage(m_pageSelector->tabText(0));
+  UpdateRights();
+  m_pageController.UpdateRechte(m_globalState->Berechtigungen());
+  UpdateActions();
+}
+
+void TDlgMain::onTabChanged(int index)
+{
+  if (m_changingTab || index < 0)
+    return;
+  TDlgBase* page = m_pageController.ActivePage();
+  if (page && page->GetDataInDlgIsDirty()) {
+    m_changingTab = true;
+    m_pageSelector->setCurrentIndex(m_currentTab);
+    m_changingTab = false;
+    QApplication::beep();
+    const QRect tabRect = m_pageSelector->tabRect(index);
+    QToolTip::showText(m_pageSelector->mapToGlobal(tabRect.topRight()),
+                       QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1")
+                           .arg(page->GetDirtyReasonString().toHtmlEscaped()),
+                       m_pageSelector, QRect(), 5000);
+    return;
+  }
+  QToolTip::hideText();
+  m_currentTab = index;
+  Guarded([this, index] { m_pageController.ShowPage(m_pageSelector->tabText(index)); });
+}
+
+void TDlgMain::RefreshData()
+{
+  RefreshDisplay();
+  if (TDlgBase* page = m_pageController.ActivePage())
+    Guarded([page] { page->RefreshData(); });
+}
+
+void TDlgMain::LoadFromDatabase()
+{
+  if (TDlgBase* page = m_pageController.ActivePage())
+    page->LoadFromDatabase();
+}
+
+bool TDlgMain::AutobackupOffered() const
+{
+  return m_globalState->DMMain()->IsConnected() && m_localToServer;
+}
+
+void TDlgMain::RunAutobackup()
+{
+  TDlgAutoBackup window(this);
+  window.show();
+  QStringList& log = window.Messages();
+  const QString file = m_globalState->AutobackupFolder() + m_globalState->AutobackupName();
+  try {
+    m_globalState->DMMain()->MakeBackup(file, log, [&window] { window.Refresh(); });
+  } catch (...) {
+    window.Release();
+    throw;
+  }
+  window.Release();
+}
+
+void TDlgMain::CloseWithoutQuestions()
+{
+  m_closeWithoutQuestions = true;
+  close();
+}
+
+void TDlgMain::closeEvent(QCloseEvent* event)
+{
+  if (!m_closeWithoutQuestions && AutobackupOffered()) {
+    const auto answer = QMessageBox::question(
+        this, windowTitle(), QStringLiteral("Wollen Sie vor dem Beenden eine automatische Sicherung durchführen?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) {
+      event->ignore();
+      return;
+    }
+    // A failed backup keeps the program open: the user reads why and decides again.
+    if (answer == QMessageBox::Yes && !Guarded([this] { RunAutobackup(); })) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+  TDlgBase::closeEvent(event);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Framework/DlgBase.h"
+#include "Framework/PageController.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+class QMenuBar;
+class QTabBar;
+class QTimer;
+class TGlobalState;
+
+// The main window: menu, work pages as tabs, start-up and shutdown.
+class TDlgMain : public TDlgBase {
+  Q_OBJECT
+
+public:
+  // settingsFolder: where global.ini lives (the program's settings folder by default).
+  explicit TDlgMain(const QString& settingsFolder = QString());
+  ~TDlgMain() override;
+
+  int GetEmbeddedWindowCount() const override { return 1; }
+  void RefreshData() override;
+  void LoadFromDatabase() override;
+
+  TPageController& PageController() { return m_pageController; }
+  QTabBar* PageSelector() const { return m_pageSelector; }
+  QAction* Action(const QString& name) const { return m_actions.value(name); }
+  QMenuBar* MainMenu() const { return m_menuBar; }
+
+  // Re-evaluates which actions are usable now.
+  void UpdateActions();
+
+  // The parts of the close question, for the shutdown path and tests.
+  bool AutobackupOffered() const;
+  void RunAutobackup();
+  // Ends the program without the backup question (the system asked it to end).
+  void CloseWithoutQuestions();
+
+protected:
+  void customEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  // Creates and registers the global state before the base class needs it.
+  static QWidget* prepareGlobalState(const QString& settingsFolder);
+
+  QAction* addAction(QMenu* menu, const QString& name, const QString& caption, int rightCode = 0);
+  void buildMenu();
+  void connectAtStartup();
+  void configureDatabase();
+  void logOut();
+  void onTabChanged(int index);
+
+  std::unique_ptr<TGlobalState> m_globalState;
+  TPageController m_pageController;
+  QMenuBar* m_menuBar = nullptr;
+  QTabBar* m_pageSelector = nullptr;
+  QWidget* m_displayArea = nullptr;
+  QHash<QString, QAction*> m_actions;
+  QSet<QString> m_available;  // actions whose screens exist
+  int m_currentTab = -1;
+  bool m_changingTab = false;
+  bool m_localToServer = false;
+  bool m_closeWithoutQuestions = false;
+};

@@ -1,0 +1,98 @@
+#include "Framework/DlgProgrammInfo.h"
+
+#include "Framework/DMMain.h"
+#include "Framework/GlobalState.h"
+#include "Persistence/Firebird/FbEnvironment.h"
+#include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbQuery.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TDlgProgrammInfo::TDlgProgrammInfo(QWidget* owner) : TDlgBase(owner)
+{
+  setObjectName(QStringLiteral("DlgProgrammInfo"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch(1);
+
+  auto* title = new QLabel(QStringLiteral("Verwaltungsprogramm für die "), this);
+  title->setObjectName(QStringLiteral("lblTitel"));
+  auto* centre = new QLabel(QStringLiteral("Orvanum"), this);
+  centre->setObjectName(QStringLiteral("lblZentrum"));
+  for (QLabel* l : {title, centre}) {
+    l->setAlignment(Qt::AlignCenter);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 2);
+    f.setBold(l == centre);
+    l->setFont(f);
+    layout->addWidget(l);
+  }
+  layout->addSpacing(24);
+
+  auto* form = new QFormLayout;
+  form->setFormAlignment(Qt::AlignHCenter);
+  m_lblProgrammVersion = new QLabel(ProgramVersion(), this);
+  m_lblProgrammVersion->setObjectName(QStringLiteral("lblProgrammversion"));
+  m_lblDatenbankVersion = new QLabel(this);
+  m_lblDatenbankVersion->setObjectName(QStringLiteral("lblDatenbankversion"));
+  form->addRow(QStringLiteral("Programmversion"), m_lblProgrammVersion);
+  form->addRow(QStringLiteral("Datenbankversion"), m_lblDatenbankVersion);
+  layout->addLayout(form);
+  layout->addSpacing(16);
+
+  auto* btnLibraries = new QPushButton(QStringLiteral("Bibliotheken"), this);
+  btnLibraries->setObjectName(QStringLiteral("btnBibliotheken"));
+  btnLibraries->setAutoDefault(false);
+  connect(btnLibraries, &QPushButton::clicked, this, [this] { showLibraries(); });
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(btnLibraries);
+  row->addStretch(1);
+  layout->addLayout(row);
+  layout->addStretch(2);
+}
+
+QString TDlgProgrammInfo::ProgramVersion() const
+{
+  return QStringLiteral(VELMORA_VERSION);
+}
+
+// Until the database layer arrives, the version rows are read directly.
+QString TDlgProgrammInfo::DatabaseVersion() const
+{
+  TDMMain* dm = GlobalState().DMMain();
+  if (!dm || !dm->IsConnected())
+    return QStringLiteral("keine Verbindung");
+  dm->StartTransaction();
+  QStringList parts;
+  try {
+    fb::Query q(dm->Transaction(), QStringLiteral("select Id, Name, Wert\nfrom VersionInfo\norder by Id;"));
+    q.open();
+    while (!q.eof()) {
+      parts << q.field("Wert").asText();
+      q.next();
+    }
+    q.close();
+    dm->Commit();
+  } catch (...) {
+    dm->Rollback();
+    throw;
+  }
+  return parts.join(QLatin1Char('.'));
+}
+
+void TDlgProgrammInfo::LoadFromDatabase()
+{
+  m_lblDatenbankVersion->setText(DatabaseVersion());
+}
+
+void TDlgProgrammInfo::showLibraries()
+{
+  QMessageBox::information(this, QStringLiteral("Bibliotheken"),
+                           QStringLiteral("Velmora %1 verwendet:\n\nQt %2\nFirebird-Client %3")
+                               .arg(ProgramVersion(), QString::fromLatin1(qVersion()), fb::clientLibraryVersion()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// The program's own exception classes. Each carries a German text that reaches
+// the user unchanged; engine errors travel as fb::Error.
+class EVelmoraException : public std::exception {
+public:
+  explicit EVelmoraException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+  const QString& message() const { return m_message; }
+  const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+  QString m_message;
+  QByteArray m_what;
+};
+
+#define VELMORA_EXCEPTION(Name, Base) \
+  class Name : public Base {          \
+  public:                             \
+    using Base::Base;                 \
+  };
+
+VELMORA_EXCEPTION(EPersistenceException, EVelmoraException)
+VELMORA_EXCEPTION(EPersistenceNotImplementedException, EPersistenceException)
+VELMORA_EXCEPTION(EFrameworkException, EVelmoraException)
+VELMORA_EXCEPTION(EDataObjectException, EFrameworkException)
+VELMORA_EXCEPTION(EDataObjectWrongDataObject, EDataObjectException)
+VELMORA_EXCEPTION(EDataObjectUnexpectedDatatype, EDataObjectException)
+VELMORA_EXCEPTION(EUserInterfaceException, EVelmoraException)
+VELMORA_EXCEPTION(EPageControllerException, EVelmoraException)
+VELMORA_EXCEPTION(ESynchronizerException, EVelmoraException)
+
+#undef VELMORA_EXCEPTION
+
+// The text of any exception for a message box (fb::Error and ours carry UTF-8).
+inline QString exceptionText(const std::exception& e)
+{
+  return QString::fromUtf8(e.what());
+}

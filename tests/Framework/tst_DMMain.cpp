@@ -1,0 +1,209 @@
+#include "Framework/DMMain.h"
+#include "Framework/Exceptions.h"
+#include "Framework/FirstStart.h"
+#include "Framework/GlobalState.h"
+#include "Framework/IniFile.h"
+#include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+class TestDMMain : public QObject {
+  Q_OBJECT
+
+  static void connectTo(TDMMain& dm, const fb::ConnectionParams& p)
+  {
+    dm.SetDBServername(p.server);
+    dm.SetDBPath(p.path);
+    dm.SetDBUsername(p.user);
+    dm.SetDBPassword(p.password);
+    dm.Connect();
+  }
+
+private slots:
+  void serverAndPath_data()
+  {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("both") << "srv:/data/v.fdb" << "srv" << "/data/v.fdb";
+    QTest::newRow("no colon") << "/data/v.fdb" << "" << "/data/v.fdb";
+    QTest::newRow("empty server") << ":/data/v.fdb" << "" << "/data/v.fdb";
+    QTest::newRow("first colon splits") << "srv/3051:C:\\daten\\v.fdb" << "srv/3051" << "C:\\daten\\v.fdb";
+  }
+
+  void serverAndPath()
+  {
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    QFETCH(QString, path);
+    TDMMain dm;
+    dm.SetDatabaseName(name);
+    QCOMPARE(dm.DBServername(), server);
+    QCOMPARE(dm.DBPath(), path);
+  }
+
+  void settingServerKeepsPath()
+  {
+    TDMMain dm;
+    dm.SetDatabaseName("/data/v.fdb");
+    dm.SetDBServername("srv");
+    QCOMPARE(dm.DatabaseName(), QString("srv:/data/v.fdb"));
+    dm.SetDBPath("/other.fdb");
+    QCOMPARE(dm.DatabaseName(), QString("srv:/other.fdb"));
+    dm.SetDBServername("");
+    QCOMPARE(dm.DatabaseName(), QString(":/other.fdb"));
+  }
+
+  void localServer_data()
+  {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("empty: local file") << "" << true;
+    QTest::newRow("localhost any case") << "LOCALHOST" << true;
+    QTest::newRow("own name other case") << "BERATUNG-PC" << true;
+    QTest::newRow("own short name") << "beratung-pc" << true;
+    QTest::newRow("own full name") << "Beratung-PC.uni.example" << true;
+    QTest::newRow("loopback exact") << "127.0.0.1" << true;
+    QTest::newRow("loopback with port") << "127.0.0.1/3051" << true;
+    QTest::newRow("other loopback") << "127.0.0.2" << false;
+    QTest::newRow("own address") << "10.1.2.3" << true;
+    QTest::newRow("other computer") << "server" << false;
+    QTest::newRow("other address") << "10.1.2.4" << false;
+  }
+
+  void localServer()
+  {
+    QFETCH(QString, server);
+    QFETCH(bool, local);
+    QCOMPARE(TDMMain::IsLocalServer(server, "beratung-pc.uni.example", {QHostAddress("10.1.2.3")}), local);
+  }
+
+  void transactionRules()
+  {
+    TDMMain dm;
+    for (auto f : {&TDMMain::StartTransaction, &TDMMain::Commit, &TDMMain::Rollback}) {
+      try {
+        (dm.*f)();
+        QFAIL("accepted without connection");
+      } catch (const EPersistenceException& e) {
+        QVERIFY(e.message() == "Keine Verbindung zur Datenbank" || e.message() == "Keine Transaktion aktiv");
+      }
+    }
+    const test::TempDatabase db;
+    connectTo(dm, db.params());
+    QVERIFY(dm.IsConnected());
+    QVERIFY(dm.IsLocalToServer());
+    QVERIFY_THROWS_EXCEPTION(EPersistenceException, dm.Commit());
+    dm.StartTransaction();
+    QVERIFY(dm.InTransaction());
+    try {
+      dm.StartTransaction();
+      QFAIL("second start accepted");
+    } catch (const EPersistenceException& e) {
+      QCOMPARE(e.message(), QString("Transaktion aktiv"));
+    }
+    dm.Commit();
+    QVERIFY(!dm.InTransaction());
+    try {
+      dm.Rollback();
+      QFAIL("rollback without transaction accepted");
+    } catch (const EPersistenceException& e) {
+      QCOMPARE(e.message(), QString("Keine Transaktion aktiv"));
+    }
+    dm.StartTransaction();
+    dm.Disconnect();  // rolls the open transaction back
+    QVERIFY(!dm.IsConnected());
+    dm.Reconnect();
+    QVERIFY(dm.IsConnected());
+  }
+
+  void startIsTriedFourTimes()
+  {
+    const test::TempDatabase db;
+    TDMMain dm;
+    connectTo(dm, db.params());
+    QList<int> waits;
+    dm.SetWaitFunction([&](int ms) { waits << ms; });
+
+    // An administrator ends the connection: no transaction can start any more.
+    QString id;
+    dm.StartTransaction();
+    {
+      fb::Query q(dm.Transaction(), "select current_connection as C from rdb$database");
+      q.execute();
+      id = q.field("C").asText();
+    }
+    dm.Commit();
+    fb::Database admin;
+    admin.attach(db.params());
+    {
+      fb::Transaction tr(admin);
+      tr.start();
+      fb::Query q(tr, "delete from mon$attachments where mon$attachment_id = " + id, fb::Query::ParamMode::Off);
+      q.execute();
+      tr.commit();
+    }
+
+    try {
+      dm.StartTransaction();
+      QFAIL("transaction started on a closed connection");
+    } catch (const fb::Error& e) {
+      QCOMPARE(e.kind(), fb::Error::Kind::ConnectionLost);  // the engine's own error
+    }
+    QCOMPARE(waits, (QList<int>{250, 500, 750}));
+    QVERIFY(!dm.InTransaction());
+  }
+
+  void backupAndRestore()
+  {
+    const test::TempDatabase db;
+    TDMMain dm;
+    connectTo(dm, db.params());
+    const QString file = db.folder() + "/AUTOBACKUP 2026.12.13 - 1.gbk";  // blanks in the name
+    QStringList msgs;
+    int calls = 0;
+    dm.MakeBackup(file, msgs, [&] { ++calls; });
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(msgs.last(), QString("Fertig"));
+    QCOMPARE(calls, msgs.size());  // once per line and once at the end ("Fertig" is not a service line)
+    QVERIFY(dm.IsConnected());
+
+    dm.MakeRestore(file, msgs, {});
+    QCOMPARE(msgs.last(), QString("Fertig"));
+    QVERIFY(dm.IsConnected());
+
+    // A failed restore leaves the program connected again.
+    QVERIFY_THROWS_EXCEPTION(fb::Error, dm.MakeRestore(db.folder() + "/fehlt.gbk", msgs, {}));
+    QVERIFY(dm.IsConnected());
+    dm.StartTransaction();
+    dm.Commit();
+  }
+
+  void firstStartCreatesLocalDatabase()
+  {
+    QTemporaryDir folder;
+    TGlobalState gs(folder.path());
+    QVERIFY(velmora::ConfigureLocalDatabaseOnFirstStart(gs));
+    const QString path = folder.path() + "/velmora.fdb";
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(gs.DBPath(), path);
+    QCOMPARE(gs.DBServer(), QString());
+    QCOMPARE(gs.DBUsername(), QString("SYSDBA"));
+    QCOMPARE(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFile::permissions(gs.SystemPath()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QDateTime created = QFileInfo(path).lastModified();
+
+    QVERIFY(!velmora::ConfigureLocalDatabaseOnFirstStart(gs));  // the second start reuses it
+    QCOMPARE(QFileInfo(path).lastModified(), created);
+
+    // A lost global.ini finds the existing file again instead of replacing it.
+    QFile::remove(gs.SystemPath());
+    QVERIFY(velmora::ConfigureLocalDatabaseOnFirstStart(gs));
+    QCOMPARE(QFileInfo(path).lastModified(), created);
+  }
+};
+
+QTEST_MAIN(TestDMMain)
+#include "tst_DMMain.moc"
