@@ -32,6 +32,7 @@ QWidget* withButton(QWidget* parent, QLineEdit* edit, const QString& caption, QP
   row->addWidget(edit, 1);
   *button = new QPushButton(caption, box);
   (*button)->setAutoDefault(false);
+  (*button)->setFixedWidth((*button)->fontMetrics().horizontalAdvance(caption) + 24);
   row->addWidget(*button);
   return box;
 }

@@ -41,7 +41,11 @@ TDlgProgrammInfo::TDlgProgrammInfo(QWidget* owner) : TDlgBase(owner)
   m_lblDatenbankVersion->setObjectName(QStringLiteral("lblDatenbankversion"));
   form->addRow(QStringLiteral("Programmversion"), m_lblProgrammVersion);
   form->addRow(QStringLiteral("Datenbankversion"), m_lblDatenbankVersion);
-  layout->addLayout(form);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addLayout(form);
+  centred->addStretch(1);
+  layout->addLayout(centred);
   layout->addSpacing(16);
 
   auto* btnLibraries = new QPushButton(QStringLiteral("Bibliotheken"), this);

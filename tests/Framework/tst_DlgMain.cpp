@@ -1,0 +1,270 @@
+#include "Framework/DMMain.h"
+#include "Framework/DlgDBConfig.h"
+#include "Framework/DlgMain.h"
+#include "Framework/GlobalState.h"
+#include "Framework/IniFile.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Firebird/FbServices.h"
+#include "support/GuiHelpers.h"
+#include "support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+// A work page that may hold unsaved input.
+class TDlgDirtyPage : public TDlgBase {
+public:
+  using TDlgBase::TDlgBase;
+  static inline bool dirty = true;
+  bool GetDataInDlgIsDirty() const override { return dirty; }
+  QString GetDirtyReasonString() const override { return "Die Eingabe ist nicht gespeichert."; }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestDlgMain : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_folder;  // settings folder of the program under test
+  QTemporaryDir m_backups;
+
+  void waitForVersion(TDlgMain& w)
+  {
+    QTRY_VERIFY(w.PageController().ActivePage());
+    auto* label = w.PageController().ActivePage()->findChild<QLabel*>("lblDatenbankversion");
+    QVERIFY(label);
+    QTRY_COMPARE(label->text(), QString("6.6"));
+  }
+
+private slots:
+  void initTestCase()
+  {
+    TIniFile(m_folder.filePath("global.ini")).WriteString("Backup", "AutobackFolder", m_backups.path());
+  }
+
+  void firstStartOnLocalDatabase()
+  {
+    TDlgMain w(m_folder.path());
+    QVERIFY(QFile::exists(m_folder.filePath("velmora.fdb")));
+    const TIniFile ini(m_folder.filePath("global.ini"));
+    QCOMPARE(ini.ReadString("Database", "Path"), m_folder.filePath("velmora.fdb"));
+    QCOMPARE(ini.ReadString("Database", "Server"), QString());
+    QCOMPARE(w.windowTitle(), QString("Verwaltungsprogramm für die Orvanum"));
+
+    w.show();
+    waitForVersion(w);
+    test::screenshot(&w, "hauptfenster");
+
+    // Without a user: only the information page, every tagged action disabled.
+    QCOMPARE(w.PageSelector()->count(), 1);
+    QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
+    const QStringList usable = {"ActBeenden", "ActReconnect", "ActDBConfig", "ActRefresh", "ActAutobackup",
+                                "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
+    int tagged = 0;
+    for (QAction* a : w.findChildren<QAction*>()) {
+      if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
+        continue;
+      QVERIFY2(a->isEnabled() == usable.contains(a->objectName()), qPrintable(a->objectName()));
+      tagged += TDlgBase::RightCode(a) != 0;
+    }
+    QCOMPARE(tagged, 18);
+    for (const char* hidden : {"ActRegister", "ActUnregister", "ActPerformance"})
+      QVERIFY(!w.Action(hidden)->isVisible());
+    QCOMPARE(TDlgBase::RightCode(w.Action("ActKlienten")), 2006);
+    QCOMPARE(w.Action("ActDBConfig")->text(), QString("Datenbank&zugriff..."));
+
+    QStringList menus;
+    for (QAction* a : w.MainMenu()->actions())
+      menus << a->text();
+    QCOMPARE(menus, (QStringList{"An&wender", "K&lienten", "&Studium", "&Beratung", "&Datenbank", "Adminis&tration",
+                                 "&Aktualisieren!", "Leistung", "Schrift"}));
+    QVERIFY(w.AutobackupOffered());  // the local database is on this computer
+
+    w.CloseWithoutQuestions();
+  }
+
+  void secondStartReusesDatabase()
+  {
+    const QByteArray before = fileBytes(m_folder.filePath("global.ini"));
+    TDlgMain w(m_folder.path());
+    QCOMPARE(fileBytes(m_folder.filePath("global.ini")), before);
+    w.show();
+    waitForVersion(w);
+    w.CloseWithoutQuestions();
+  }
+
+  void pageChangeRefusedWhileDirty()
+  {
+    TDlgMain w(m_folder.path());
+    const QIcon icon;
+    w.PageController().Add<TDlgDirtyPage>("&Test", &icon, 0);
+    w.show();
+    waitForVersion(w);
+    QCOMPARE(w.PageSelector()->count(), 2);
+
+    TDlgDirtyPage::dirty = true;
+    w.PageSelector()->setCurrentIndex(1);
+    QTRY_VERIFY(dynamic_cast<TDlgDirtyPage*>(w.PageController().ActivePage()));
+    TDlgBase* dirtyPage = w.PageController().ActivePage();
+
+    w.PageSelector()->setCurrentIndex(0);
+    QCOMPARE(w.PageSelector()->currentIndex(), 1);
+    QCOMPARE(w.PageController().ActivePage(), dirtyPage);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains("Seite kann nicht gewechselt werden"));
+    QVERIFY(QToolTip::text().contains("Die Eingabe ist nicht gespeichert."));
+
+    TDlgDirtyPage::dirty = false;
+    w.PageSelector()->setCurrentIndex(0);
+    QCOMPARE(w.PageSelector()->currentIndex(), 0);
+    QTRY_VERIFY(w.PageController().ActivePage() && w.PageController().ActivePage() != dirtyPage);
+    w.CloseWithoutQuestions();
+  }
+
+  void closeAsksForBackup()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    waitForVersion(w);
+
+    QString question;
+    test::answerMessageBox(QMessageBox::Cancel, &question);
+    w.close();
+    QCOMPARE(question, QString("Wollen Sie vor dem Beenden eine automatische Sicherung durchführen?"));
+    QVERIFY(w.isVisible());
+    QVERIFY(TGlobalState::Current()->DMMain()->IsConnected());
+
+    const QString expected = TGlobalState::Current()->AutobackupName();
+    test::answerMessageBox(QMessageBox::Yes);
+    w.close();
+    QVERIFY(!w.isVisible());
+    const QString backup = m_backups.filePath(expected);
+    QVERIFY2(QFile::exists(backup), qPrintable(expected));
+
+    // The backup reads back.
+    fb::ConnectionParams restored;
+    restored.path = m_backups.filePath("zurueck.fdb");
+    fb::Services::restore(backup, restored, {});
+    fb::Database db;
+    db.attach(restored);
+    QCOMPARE(test::countRows(db, "VersionInfo"), 2);
+  }
+
+  void closeWithNo()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    waitForVersion(w);
+    const int before = QDir(m_backups.path()).entryList({"AUTOBACKUP*"}).size();
+    test::answerMessageBox(QMessageBox::No);
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(QDir(m_backups.path()).entryList({"AUTOBACKUP*"}).size(), before);
+  }
+
+  void unreachableDatabaseOpensConfiguration()
+  {
+    QTemporaryDir folder;
+    const test::TempDatabase good;
+    TIniFile ini(folder.filePath("global.ini"));
+    ini.WriteString("Database", "Path", folder.filePath("fehlt/nirgends.fdb"));
+    ini.WriteString("Database", "Server", "");
+
+    QString warning;
+    test::answerMessageBox(QMessageBox::Ok, &warning);
+    QTimer::singleShot(0, [&] {
+      test::whenModal<TDlgDBConfig>([&](TDlgDBConfig* dlg) {
+        dlg->edDBPath->setText(good.path());
+        dlg->findChild<QPushButton*>("btnOk")->click();
+      });
+    });
+    TDlgMain w(folder.path());
+    QVERIFY(warning.contains("nicht hergestellt"));
+    QVERIFY(TGlobalState::Current()->DMMain()->IsConnected());
+    QCOMPARE(ini.ReadString("Database", "Path"), good.path());
+    w.CloseWithoutQuestions();
+  }
+
+  void configurationDialog()
+  {
+    TDlgMain w(m_folder.path());
+    TGlobalState& gs = *TGlobalState::Current();
+    gs.SetDBPassword("geheim");
+    const QByteArray before = fileBytes(gs.SystemPath());
+
+    {
+      TDlgDBConfig dlg(&w);
+      QCOMPARE(dlg.edDBPath->text(), gs.DBPath());
+      QCOMPARE(dlg.edDBUsername->text(), QString("SYSDBA"));
+      QCOMPARE(dlg.edDBPassword->text(), QString());  // the stored password is not shown
+      QCOMPARE(dlg.edDBPassword->echoMode(), QLineEdit::Password);
+      dlg.edDBServer->setText("  ");
+      dlg.edDBPath->setText(dlg.edDBPath->text() + "  ");
+      QCOMPARE(dlg.TryConnection(), QString());  // blanks removed for the test
+      test::screenshot(&dlg, "datenbankkonfiguration");
+      dlg.findChild<QPushButton*>("btnCancel")->click();
+    }
+    QCOMPARE(fileBytes(gs.SystemPath()), before);  // cancel after a test changes nothing
+
+    {
+      TDlgDBConfig dlg(&w);
+      dlg.edDBPath->setText("/nirgends/x.fdb");
+      QVERIFY(dlg.TryConnection().size() > 0);
+    }
+
+    const QString exportFile = m_folder.filePath("zugang.txt");
+    {
+      TDlgDBConfig dlg(&w);
+      dlg.edDBServer->setText("server.example");
+      dlg.edDBPath->setText("/srv/velmora/velmora.fdb");
+      dlg.ExportTo(exportFile);  // the empty password field exports the stored password
+      const QByteArray content = fileBytes(exportFile);
+      QVERIFY(content.startsWith("DBUsername="));
+      QVERIFY(!content.contains("SYSDBA") && !content.contains("geheim"));
+      QCOMPARE(QFile::permissions(exportFile) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    {
+      TDlgDBConfig dlg(&w);
+      dlg.ImportFrom(exportFile);
+      QCOMPARE(dlg.edDBServer->text(), QString("server.example"));
+      QCOMPARE(dlg.edDBPath->text(), QString("/srv/velmora/velmora.fdb"));
+      QCOMPARE(dlg.edDBUsername->text(), QString("SYSDBA"));
+      QCOMPARE(fileBytes(gs.SystemPath()), before);  // nothing stored before accept
+
+      QFile f(exportFile);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("DBPath=/anders.fdb\n");
+      f.close();
+      dlg.ImportFrom(exportFile);  // no DBServer: the server is emptied
+      QCOMPARE(dlg.edDBServer->text(), QString());
+      QCOMPARE(dlg.edDBUsername->text(), QString());
+      QCOMPARE(dlg.edDBPath->text(), QString("/anders.fdb"));
+    }
+    {
+      TDlgDBConfig dlg(&w);
+      dlg.edDBPassword->setText("neu");
+      dlg.edNoSpacesInAutobackupName->setChecked(false);
+      dlg.Accept();
+      QCOMPARE(gs.DBPassword(), QString("neu"));
+      QVERIFY(!gs.AutoBackUpStripSpaces());
+      gs.SetAutoBackUpStripSpaces(true);
+    }
+    w.CloseWithoutQuestions();
+  }
+};
+
+QTEST_MAIN(TestDlgMain)
+#include "tst_DlgMain.moc"
