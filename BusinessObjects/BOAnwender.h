@@ -1,17 +1,21 @@
 #pragma once
 
-#include <QString>
+#include "Framework/DataObject.h"
 
 // A program user (table Anwender). Id -1: nobody is logged in.
-class TBOAnwender {
+class TBOAnwender : public TBONamed {
+  VELMORA_DATA_CLASS(TBOAnwender, TBONamed, "BOAnwender")
+
 public:
-  int Id = -1;
-  QString Name;
-  int PosInList = 0;
+  TBOAnwender()
+  {
+    AddData("Passwort", &Passwort);
+    AddData("BetreuerId", &BetreuerId);
+    AddData("BetreuerName", &BetreuerName);
+    AddData("IstEingeschraenkt", &IstEingeschraenkt);
+  }
   QString Passwort;
   int BetreuerId = -1;
   QString BetreuerName;
   bool IstEingeschraenkt = false;
-
-  void Assign(const TBOAnwender& other) { *this = other; }
 };

@@ -1,22 +1,30 @@
 #pragma once
 
-#include <QList>
+#include "Framework/DataObject.h"
 
-// One granted right of a user.
-class TBOBerechtigung {
+// One granted right of a user; rights have no key of their own (Id 0).
+class TBOBerechtigung : public TBOBase {
+  VELMORA_DATA_CLASS(TBOBerechtigung, TBOBase, "BOBerechtigung")
+
 public:
-  int Id = 0;
+  TBOBerechtigung()
+  {
+    SetId(0);
+    AddData("AnwenderId", &AnwenderId);
+    AddData("RechtId", &RechtId);
+    AddData("RechtCode", &RechtCode);
+  }
   int AnwenderId = -1;
   int RechtId = -1;
   int RechtCode = -1;
 };
 
-class TBOBerechtigungList : public QList<TBOBerechtigung> {
+class TBOBerechtigungList : public TBOList {
 public:
   bool HasRight(int rightCode) const
   {
-    for (const TBOBerechtigung& b : *this)
-      if (b.RechtCode == rightCode)
+    for (int i = 0; i < Count(); ++i)
+      if (At<TBOBerechtigung>(i)->RechtCode == rightCode)
         return true;
     return false;
   }

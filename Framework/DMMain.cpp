@@ -69,6 +69,7 @@ void TDMMain::Disconnect()
     } catch (const fb::Error&) {
       // the connection goes anyway
     }
+    runRollbackActions();
   }
   m_transaction.reset();
   m_database.detach();
@@ -114,6 +115,7 @@ void TDMMain::StartTransaction()
       m_wait(250 * failures);
     }
   }
+  m_rollbackActions.clear();
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     m_cursorSet = true;
@@ -134,6 +136,7 @@ void TDMMain::Commit()
     throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv"));
   restoreCursor();
   m_transaction->commit();
+  m_rollbackActions.clear();
 }
 
 void TDMMain::Rollback()
@@ -141,7 +144,26 @@ void TDMMain::Rollback()
   if (!InTransaction())
     throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv"));
   restoreCursor();
-  m_transaction->rollback();
+  try {
+    m_transaction->rollback();
+  } catch (...) {
+    runRollbackActions();
+    throw;
+  }
+  runRollbackActions();
+}
+
+void TDMMain::AddRollbackAction(std::function<void()> action)
+{
+  m_rollbackActions.push_back(std::move(action));
+}
+
+void TDMMain::runRollbackActions()
+{
+  std::vector<std::function<void()>> actions;
+  actions.swap(m_rollbackActions);
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+    (*it)();
 }
 
 bool TDMMain::IsLocalServer(const QString& server, const QString& hostName, const QList<QHostAddress>& ownAddresses)

@@ -32,6 +32,9 @@ public:
   void Commit();
   void Rollback();
   bool InTransaction() const;
+  // Work to undo in memory when the open transaction is rolled back (keys given
+  // by inserts that never reach the database); dropped on commit.
+  void AddRollbackAction(std::function<void()> action);
 
   // The database name is "server:path"; server and path are its two halves.
   QString DatabaseName() const { return m_databaseName; }
@@ -65,6 +68,7 @@ public:
 
 private:
   void restoreCursor();
+  void runRollbackActions();
 
   QString m_databaseName;
   QString m_user;
@@ -73,4 +77,5 @@ private:
   std::unique_ptr<fb::Transaction> m_transaction;
   WaitFunction m_wait;
   bool m_cursorSet = false;
+  std::vector<std::function<void()>> m_rollbackActions;
 };

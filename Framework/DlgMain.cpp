@@ -1,6 +1,8 @@
 #include "Framework/DlgMain.h"
 
 #include "Framework/DMMain.h"
+#include "BusinessObjects/BOBerechtigung.h"
+#include "Framework/DatabaseLayer.h"
 #include "Framework/DlgDBConfig.h"
 #include "Framework/DlgProgrammInfo.h"
 #include "Framework/Exceptions.h"
@@ -64,6 +66,19 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   // Connect; a refused connection opens the database access configuration.
   connectAtStartup();
 
+  m_layer = std::make_unique<TDatabaseLayerIBX>();
+  TDatabaseLayer::SetCurrent(m_layer.get());
+  m_layer->SetDMMain(m_globalState->DMMain());
+  m_layer->SetKlientNurAlsNummer(m_globalState->KlientNurAlsNummer());
+  RegisterDataModules(*m_layer);
+  m_globalState->SetRightsLoader([layer = m_layer.get()](TGlobalState& gs) {
+    TEnumerateRechte filter;
+    filter.AnwenderId = gs.AktuellerAnwender().Id();
+    layer->Execute([&] {
+      layer->EnumerateFiltered(TBOBerechtigung::StaticClass(), &filter, gs.Berechtigungen(), &gs.AktuellerAnwender());
+    });
+  });
+
   m_pageController.RegisterOwner(this);
   m_pageController.RegisterDisplayArea(m_displayArea);
   m_pageController.RegisterGlobalState(m_globalState.get());
@@ -85,6 +100,12 @@ TDlgMain::~TDlgMain()
   if (m_globalState) {
     TGlobalState::Unregister(m_globalState.get());
     m_globalState.reset();  // frees the connection module
+  }
+  if (m_layer) {
+    m_layer->SetDMMain(nullptr);
+    if (TDatabaseLayer::Current() == m_layer.get())
+      TDatabaseLayer::SetCurrent(nullptr);
+    m_layer.reset();
   }
 }
 
@@ -180,7 +201,7 @@ void TDlgMain::buildMenu()
 
 void TDlgMain::UpdateActions()
 {
-  const bool loggedIn = m_globalState->AktuellerAnwender().Id != -1;
+  const bool loggedIn = m_globalState->AktuellerAnwender().Id() != -1;
   const TBOBerechtigungList& rights = m_globalState->Berechtigungen();
   for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
     const QString& name = it.key();
@@ -250,11 +271,11 @@ void TDlgMain::customEvent(QEvent* event)
 void TDlgMain::logOut()
 {
   TBOAnwender& user = m_globalState->AktuellerAnwender();
-  user.Id = -1;
+  user.SetId(-1);
   user.BetreuerId = -1;
   user.BetreuerName.clear();
   user.IstEingeschraenkt = true;
-  m_globalState->Berechtigungen().clear();
+  m_globalState->Berechtigungen().Clear();
   {
     const QSignalBlocker block(m_pageSelector);
     m_pageSelector->setCurrentIndex(0);

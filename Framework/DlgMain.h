@@ -10,6 +10,7 @@
 class QMenuBar;
 class QTabBar;
 class QTimer;
+class TDatabaseLayerIBX;
 class TGlobalState;
 
 // The main window: menu, work pages as tabs, start-up and shutdown.
@@ -55,6 +56,7 @@ private:
   void onTabChanged(int index);
 
   std::unique_ptr<TGlobalState> m_globalState;
+  std::unique_ptr<TDatabaseLayerIBX> m_layer;
   TPageController m_pageController;
   QMenuBar* m_menuBar = nullptr;
   QTabBar* m_pageSelector = nullptr;

@@ -1,10 +1,10 @@
 #include "Framework/DlgProgrammInfo.h"
 
 #include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
 #include "Framework/GlobalState.h"
 #include "Persistence/Firebird/FbEnvironment.h"
 #include "Persistence/Firebird/FbError.h"
-#include "Persistence/Firebird/FbQuery.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -65,28 +65,13 @@ QString TDlgProgrammInfo::ProgramVersion() const
   return QStringLiteral(VELMORA_VERSION);
 }
 
-// Until the database layer arrives, the version rows are read directly.
 QString TDlgProgrammInfo::DatabaseVersion() const
 {
   TDMMain* dm = GlobalState().DMMain();
-  if (!dm || !dm->IsConnected())
+  TDatabaseLayer* layer = TDatabaseLayer::Current();
+  if (!dm || !dm->IsConnected() || !layer)
     return QStringLiteral("keine Verbindung");
-  dm->StartTransaction();
-  QStringList parts;
-  try {
-    fb::Query q(dm->Transaction(), QStringLiteral("select Id, Name, Wert\nfrom VersionInfo\norder by Id;"));
-    q.open();
-    while (!q.eof()) {
-      parts << q.field("Wert").asText();
-      q.next();
-    }
-    q.close();
-    dm->Commit();
-  } catch (...) {
-    dm->Rollback();
-    throw;
-  }
-  return parts.join(QLatin1Char('.'));
+  return layer->GetDatabaseVersionString();
 }
 
 void TDlgProgrammInfo::LoadFromDatabase()

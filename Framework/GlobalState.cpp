@@ -56,6 +56,7 @@ TGlobalState::TGlobalState(const QString& settingsFolder)
   m_noUserPath = m_appDataFolder + QStringLiteral("nouser.ini");
   m_userPath = m_noUserPath;
   m_aktuellerAnwender.IstEingeschraenkt = true;
+  m_aktuellerAnwender.BetreuerId = 0;
   m_fontSize = TIniFile(m_noUserPath).ReadInteger(QStringLiteral("Global"), QStringLiteral("FontSize"), 8);
 }
 
@@ -449,13 +450,12 @@ void TGlobalState::SetCurrentUser(const TBOAnwender* user)
     SetLastUsername(user->Name);
     m_userPath = m_appDataFolder + UserFileName(user->Name);
   } else {
-    m_aktuellerAnwender = TBOAnwender();
-    m_aktuellerAnwender.Id = -1;
+    m_aktuellerAnwender.Assign(TBOAnwender());
     m_aktuellerAnwender.BetreuerId = 0;
     m_aktuellerAnwender.IstEingeschraenkt = true;
     m_userPath = m_noUserPath;
   }
-  m_berechtigungen.clear();
+  m_berechtigungen.Clear();
   if (m_rightsLoader)
     m_rightsLoader(*this);
 }

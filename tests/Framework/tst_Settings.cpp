@@ -179,17 +179,17 @@ private slots:
 
     // A login switches to the user's own file; a failed login (no user) back to the no-user file.
     TBOAnwender anna;
-    anna.Id = 3;
+    anna.SetId(3);
     anna.Name = "Anna";
     anna.BetreuerId = 2;
     gs.SetCurrentUser(&anna);
     QCOMPARE(gs.UserPath(), folder.path() + "/Anna.ini");
-    QCOMPARE(gs.AktuellerAnwender().Id, 3);
+    QCOMPARE(gs.AktuellerAnwender().Id(), 3);
     QCOMPARE(gs.LastUsername(), QString("Anna"));
     QCOMPARE(gs.FontSize(), 8);  // Anna's own default, not the no-user size
     gs.SetCurrentUser(nullptr);
     QCOMPARE(gs.UserPath(), folder.path() + "/nouser.ini");
-    QCOMPARE(gs.AktuellerAnwender().Id, -1);
+    QCOMPARE(gs.AktuellerAnwender().Id(), -1);
     QVERIFY(gs.AktuellerAnwender().IstEingeschraenkt);
     QCOMPARE(gs.FontSize(), 10);
     QCOMPARE(gs.LastUsername(), QString("Anna"));

@@ -1,0 +1,529 @@
+#include "Framework/DMBase.h"
+
+#include "BusinessObjects/BOAnwender.h"
+#include "Framework/DMMain.h"
+#include "Framework/Exceptions.h"
+
+// ---------------------------------------------------------------------------
+// TQuery, TDMBase
+
+void TQuery::SetSql(const QString& sql)
+{
+  m_sql = sql;
+  if (m_query)
+    m_query->setSql(sql, m_mode);
+}
+
+void TQuery::Bind(fb::Transaction& transaction)
+{
+  m_query = std::make_unique<fb::Query>(transaction, m_sql, m_mode);
+}
+
+fb::Query& TQuery::Q()
+{
+  if (!m_query)
+    throw EPersistenceException(QStringLiteral("Die Abfrage ist nicht mit der Datenbank verbunden."));
+  return *m_query;
+}
+
+void TDMBase::SetDMMain(TDMMain* dmMain)
+{
+  if (!dmMain)
+    throw EPersistenceException(QStringLiteral("DMMain ist nil"));
+  m_dmMain = dmMain;
+  for (TQuery* q : m_queries)
+    q->Bind(dmMain->Transaction());
+}
+
+void TDMBase::RequireTransaction(const QString& text) const
+{
+  if (!m_dmMain || !m_dmMain->InTransaction())
+    throw EPersistenceException(text);
+}
+
+// ---------------------------------------------------------------------------
+// TDMBaseBO
+
+TDMBaseBO::TDMBaseBO()
+{
+  for (TQuery* q : {&FGetNextId, &FLookup, &FInsert, &FUpdate, &FDelete, &FEnumerate, &FEnumerateToStrings,
+                    &FSearchAndReplace})
+    RegisterQuery(q);
+  RegisterToStringsFilter(TEnumerateFilterNoFilter::StaticClass(), &TDMBaseBO::FillNothing);
+  RegisterToStringsFilter(TEnumerateToStringsFilter::StaticClass(), &TDMBaseBO::FillActiveStatus);
+}
+
+void TDMBaseBO::SetGeneratorName(const QString& name)
+{
+  m_generatorName = name;
+  FGetNextId.SetSql(QStringLiteral("Select GEN_ID(%1,1) as NewId from RDB$DATABASE;").arg(name));
+}
+
+void TDMBaseBO::RegisterFilter(const TClassInfo& filterClass, TQuery* query, TFilterToQueryMethod filler,
+                               TPostProcessMethod postProcess)
+{
+  m_queryMap.append({&filterClass, TQueryInfo{query, std::move(postProcess), std::move(filler)}});
+}
+
+void TDMBaseBO::RegisterToStringsFilter(const TClassInfo& filterClass, TFilterToQueryMethod filler)
+{
+  m_toStringsFilters.append({&filterClass, std::move(filler)});
+}
+
+TQueryInfo TDMBaseBO::GetQueryInfo(const TEnumerateFilterBase& filter)
+{
+  for (const auto& entry : m_queryMap)
+    if (entry.first == &filter.ClassInfo())
+      return entry.second;
+  throw EPersistenceException(QStringLiteral("Keine passende Query gefunden."));
+}
+
+int TDMBaseBO::GetNextId()
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  FGetNextId->execute();
+  const int id = FGetNextId->field(0).asInt();
+  FGetNextId->close();
+  return id;
+}
+
+void TDMBaseBO::FromQueryToBO(fb::Query& query, TBOBase& bo)
+{
+  bo.SetId(query.field("Id").asInt());
+}
+
+void TDMBaseBO::Load(TBOBase& bo)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  fb::Query& q = FLookup.Q();
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  try {
+    q.open();
+    if (!q.eof())
+      FromQueryToBO(q, bo);
+    else
+      bo.SetId(-1);
+  } catch (...) {
+    q.close();
+    throw;
+  }
+  q.close();
+}
+
+void TDMBaseBO::Save(TBOBase& bo)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  if (bo.Id() == -1) {
+    fb::Query& q = FInsert.Q();
+    FromBOToQuery(bo, q);
+    const int id = GetNextId();
+    q.setInt(QStringLiteral("Id"), id);
+    q.execute();
+    bo.SetId(id);
+    // Rolled back, the insert never happened: the object must be new again.
+    DMMain()->AddRollbackAction([&bo, alive = bo.LifeToken()] {
+      if (!alive.expired())
+        bo.SetId(-1);
+    });
+  } else {
+    fb::Query& q = FUpdate.Q();
+    q.setInt(QStringLiteral("Id"), bo.Id());
+    FromBOToQuery(bo, q);
+    q.execute();
+  }
+  AfterSave(bo);
+  Load(bo);
+}
+
+void TDMBaseBO::Delete(TBOBase& bo)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  FDelete->setInt(QStringLiteral("Id"), bo.Id());
+  FDelete->execute();
+  bo.SetId(-1);
+}
+
+void TDMBaseBO::EnumerateToStrings(const TBOAnwender* user, TStringList& strings, const TEnumerateFilterBase* filter)
+{
+  RequireTransaction(QStringLiteral("Nicht in einer Transaktion"));
+  if (!filter)
+    throw EPersistenceException(
+        QStringLiteral("Kein Filter in %1:%2.EnumeratetoStrings").arg(ModuleName(), ModuleName()));
+  strings.clear();
+  fb::Query& q = FEnumerateToStrings.Q();
+  if (user)
+    SetUserParams(*user, q);
+  else
+    SetNoUserParams(q);
+  const TFilterToQueryMethod* filler = nullptr;
+  for (const auto& entry : m_toStringsFilters)
+    if (entry.first == &filter->ClassInfo())
+      filler = &entry.second;
+  if (!filler)
+    throw EPersistenceException(QStringLiteral("GetEnumerateToStringsFilterMap: Keinen Eintrag für Filter %1 gefunden.")
+                                    .arg(filter->ClassName()));
+  (*filler)(*filter, q);
+  try {
+    q.open();
+    while (!q.eof()) {
+      TransferToStrings(q, strings);
+      q.next();
+    }
+  } catch (...) {
+    q.close();
+    throw;
+  }
+  q.close();
+}
+
+void TDMBaseBO::EnumerateToStrings(TStringList& strings)
+{
+  std::unique_ptr<TDataObject> filter(GetDefaultFilterClass().Create());
+  EnumerateToStrings(nullptr, strings, static_cast<TEnumerateFilterBase*>(filter.get()));
+}
+
+void TDMBaseBO::CheckDependency(const TBOBase&, QStringList& lines)
+{
+  lines.clear();
+}
+
+int TDMBaseBO::CountDependants(TQuery& query, const TBOBase& bo)
+{
+  RequireTransaction(QStringLiteral("Nicht in einer Transaktion"));
+  fb::Query& q = query.Q();
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  q.open();
+  const int n = q.eof() ? 0 : q.field("Anzahl").asInt();
+  q.close();
+  return n;
+}
+
+void TDMBaseBO::SearchAndReplace(int searchForId, int replaceWithId)
+{
+  RequireTransaction(QStringLiteral("Keine Transaktion aktiv"));
+  for (const TSearchAndReplaceDependency& d : m_srDependencies) {
+    // Table and column are the module's own names; the keys are numbers.
+    FSearchAndReplace.SetSql(QStringLiteral("update %1 set %2 = %3 where %4 = %5;")
+                                 .arg(d.Tabellename, d.AttributName)
+                                 .arg(replaceWithId)
+                                 .arg(d.AttributName)
+                                 .arg(searchForId));
+    FSearchAndReplace->execute();
+  }
+}
+
+void TDMBaseBO::SetCounsellorParams(const TBOAnwender& user, fb::Query& query)
+{
+  if (query.hasParam(QStringLiteral("BetreuerId")))
+    query.setInt(QStringLiteral("BetreuerId"), user.BetreuerId);
+  if (query.hasParam(QStringLiteral("AlleBetreuer")))
+    query.setInt(QStringLiteral("AlleBetreuer"), user.IstEingeschraenkt ? 0 : 1);
+}
+
+void TDMBaseBO::EnumerateFiltered(const TEnumerateFilterBase& filter, const TBOAnwender* user, TBOList& list)
+{
+  RequireTransaction(QStringLiteral("Keine Transaktion aktiv"));
+  list.Clear();
+  const TQueryInfo info = GetQueryInfo(filter);
+  fb::Query& q = info.Query->Q();
+  if (info.FilterToQuery)
+    info.FilterToQuery(filter, q);
+  if (user)
+    SetCounsellorParams(*user, q);
+  else if (q.hasParam(QStringLiteral("BetreuerId")))
+    throw EPersistenceException(QStringLiteral("%1.EnumerateFiltered ohne Anwender aufgerufen.").arg(ModuleName()));
+  try {
+    q.open();
+    while (!q.eof()) {
+      std::unique_ptr<TBOBase> bo(CreateNewBO());
+      FromQueryToBO(q, *bo);
+      list.Add(bo.release());
+      q.next();
+    }
+  } catch (...) {
+    q.close();
+    throw;
+  }
+  q.close();
+  if (info.PostProcessMethod)
+    info.PostProcessMethod(list, filter);
+}
+
+void TDMBaseBO::WalkQuery(fb::Query& query, void* payload, const TprQueryWalker& callback)
+{
+  if (!callback)
+    throw EPersistenceException(QStringLiteral("Kein Callback"));
+  RequireTransaction(QStringLiteral("Keine Transaktion"));
+  try {
+    query.open();
+    while (!query.eof()) {
+      callback(query, payload);
+      query.next();
+    }
+  } catch (...) {
+    query.close();
+    throw;
+  }
+  query.close();
+}
+
+bool TDMBaseBO::NurNummer() const
+{
+  if (m_nurNummer == 'X')
+    throw EPersistenceException(QStringLiteral("Anzeigeflag für Klientname nicht definiert"));
+  return m_nurNummer == 'T';
+}
+
+// --- value conventions --------------------------------------------------------
+
+bool TDMBaseBO::BoolFromDb(const fb::Field& field)
+{
+  const QString v = field.asText();
+  if (v == QLatin1String("T"))
+    return true;
+  if (v == QLatin1String("F"))
+    return false;
+  throw EPersistenceException(QStringLiteral("Unbekannter logischer Wert"));
+}
+
+TSex TDMBaseBO::SexFromDb(const fb::Field& field)
+{
+  const QString v = field.asText();
+  if (v.isEmpty())
+    throw EPersistenceException(QStringLiteral("Kein Geschlecht aus DB"));
+  if (v == QLatin1String("m")) return TSex::ksMale;
+  if (v == QLatin1String("w")) return TSex::ksFemale;
+  if (v == QLatin1String("d")) return TSex::ksDivers;
+  if (v == QLatin1String("k")) return TSex::ksNotNamed;
+  throw EPersistenceException(QStringLiteral("Unbekanntes Geschlecht"));
+}
+
+QString TDMBaseBO::SexToDb(TSex sex)
+{
+  switch (sex) {
+    case TSex::ksMale: return QStringLiteral("m");
+    case TSex::ksFemale: return QStringLiteral("w");
+    case TSex::ksDivers: return QStringLiteral("d");
+    case TSex::ksNotNamed: return QStringLiteral("k");
+  }
+  throw EPersistenceException(QStringLiteral("Unbekanntes Geschlecht"));
+}
+
+TStudienstatus TDMBaseBO::StatusFromDb(const fb::Field& field)
+{
+  const QString v = field.asText();
+  if (v == QLatin1String("W")) return TStudienstatus::ssWerber;
+  if (v == QLatin1String("S")) return TStudienstatus::ssStudent;
+  if (v == QLatin1String("F")) return TStudienstatus::ssFertig;
+  if (v == QLatin1String("U")) return TStudienstatus::ssUnbekannterStudent;
+  throw EPersistenceException(QStringLiteral("Unbekannter Status"));
+}
+
+QString TDMBaseBO::StatusToDb(TStudienstatus status)
+{
+  switch (status) {
+    case TStudienstatus::ssWerber: return QStringLiteral("W");
+    case TStudienstatus::ssStudent: return QStringLiteral("S");
+    case TStudienstatus::ssFertig: return QStringLiteral("F");
+    case TStudienstatus::ssUnbekannterStudent: return QStringLiteral("U");
+  }
+  return QStringLiteral("X");
+}
+
+void TDMBaseBO::SetInt(fb::Query& q, const QString& name, int value)
+{
+  if (q.hasParam(name))
+    q.setInt(name, value);
+}
+
+void TDMBaseBO::SetText(fb::Query& q, const QString& name, const QString& value)
+{
+  if (q.hasParam(name))
+    q.setText(name, value);
+}
+
+void TDMBaseBO::SetOptionalKey(fb::Query& q, const QString& name, int key)
+{
+  if (!q.hasParam(name))
+    return;
+  if (key == -1)
+    q.setNull(name);
+  else
+    q.setInt(name, key);
+}
+
+void TDMBaseBO::SetOptionalText(fb::Query& q, const QString& name, const QString& text)
+{
+  if (!q.hasParam(name))
+    return;
+  if (text.isEmpty())
+    q.setNull(name);
+  else
+    q.setText(name, text);
+}
+
+void TDMBaseBO::SetDate(fb::Query& q, const QString& name, const QDate& date)
+{
+  if (q.hasParam(name))
+    q.setDate(name, date);
+}
+
+// --- fillers --------------------------------------------------------------------
+
+void TDMBaseBO::FillActiveStatus(const TEnumerateFilterBase& filter, fb::Query& query)
+{
+  if (!query.hasParam(QStringLiteral("IstAktiv")))
+    return;
+  const auto& f = static_cast<const TEnumerateToStringsFilter&>(filter);
+  query.setText(QStringLiteral("IstAktiv"), f.ActiveStatus == TActiveStatus::asOnlyActive ? QStringLiteral("T") : QStringLiteral("F"));
+  SetInt(query, QStringLiteral("AlleAktivInaktiv"), f.ActiveStatus == TActiveStatus::asAll ? 1 : 0);
+}
+
+void TDMBaseBO::FillSelector(const TEnumerateFilterBase& filter, fb::Query& query)
+{
+  const auto& f = static_cast<const TEnumerateFilterSelector&>(filter);
+  SetInt(query, QStringLiteral("SelectorId"), f.Selector() ? f.Selector()->Id() : -1);
+  SetInt(query, QStringLiteral("AlleStatus"), f.Status == TActiveStatus::asAll ? 1 : 0);
+  SetText(query, QStringLiteral("IstAktiv"), f.Status == TActiveStatus::asOnlyActive ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+void TDMBaseBO::FillAnsicht(const TEnumerateFilterBase& filter, fb::Query& query)
+{
+  FillSelector(filter, query);
+  const auto& f = static_cast<const TEnumerateFilterAnsichtBase&>(filter);
+  query.setDate(QStringLiteral("DatumVon"), f.DatumVon);
+  query.setDate(QStringLiteral("DatumBis"), f.DatumBis);
+}
+
+// ---------------------------------------------------------------------------
+// TDMNamed
+
+void TDMNamed::SetupNamed(const QString& tableName, bool filteredByCounsellor)
+{
+  m_tableName = tableName;
+  m_filtered = filteredByCounsellor;
+  if (FEnumerateToStrings.Sql().isEmpty())
+    FEnumerateToStrings.SetSql(QStringLiteral("Select Id, Name%1 from %2 where (Id<>0)%3 order by Name;")
+                                   .arg(filteredByCounsellor ? QStringLiteral(", BetreuerId") : QString(), tableName,
+                                        filteredByCounsellor
+                                            ? QStringLiteral(" and ((:AlleBetreuer = 1) or (BetreuerId = :BetreuerId))")
+                                            : QString()));
+}
+
+void TDMNamed::FromQueryToBO(fb::Query& query, TBOBase& bo)
+{
+  TDMBaseBO::FromQueryToBO(query, bo);
+  auto& named = static_cast<TBONamed&>(bo);
+  named.Name = query.field("Name").asText();
+  named.PosInList = query.field("PosInList").asInt();
+}
+
+void TDMNamed::FromBOToQuery(const TBOBase& bo, fb::Query& query)
+{
+  const auto& named = static_cast<const TBONamed&>(bo);
+  query.setText(QStringLiteral("Name"), named.Name);
+  query.setInt(QStringLiteral("PosInList"), named.PosInList);
+}
+
+void TDMNamed::SetUserParams(const TBOAnwender& user, fb::Query& query)
+{
+  if (m_filtered)
+    SetCounsellorParams(user, query);
+}
+
+void TDMNamed::SetNoUserParams(fb::Query& query)
+{
+  if (!m_filtered)
+    return;
+  SetInt(query, QStringLiteral("BetreuerId"), -1);
+  SetInt(query, QStringLiteral("AlleBetreuer"), 1);
+}
+
+TBOBase* TDMNamed::CreateNewBO()
+{
+  throw EPersistenceException(QStringLiteral("TDMNamed.CreateNewBO: Sollte nicht aufgerufen werden"));
+}
+
+void TDMNamed::TransferToStrings(fb::Query& query, TStringList& strings)
+{
+  strings.AddObject(query.field("Name").asText(), query.field("Id").asInt());
+}
+
+// ---------------------------------------------------------------------------
+// TDMAssociationBase
+
+TDMAssociationBase::TDMAssociationBase()
+{
+  for (TQuery* q : {&FAssigned, &FUnassigned, &FAssign, &FUnassign})
+    RegisterQuery(q);
+}
+
+void TDMAssociationBase::requireNoTransaction() const
+{
+  if (DMMain() && DMMain()->InTransaction())
+    throw EPersistenceException(QStringLiteral("Transaktion ist aktiv"));
+}
+
+void TDMAssociationBase::SetSelectorParam(const TAssocInfoBase& info, fb::Query& query)
+{
+  if (query.hasParam(QStringLiteral("SelectorId")))
+    query.setInt(QStringLiteral("SelectorId"), info.KategorieId);
+}
+
+void TDMAssociationBase::enumerate(TQuery& query, const TAssocInfoBase& info, TStringList& strings)
+{
+  requireNoTransaction();
+  fb::Query& q = query.Q();
+  SetSelectorParam(info, q);
+  strings.clear();
+  DMMain()->StartTransaction();
+  try {
+    q.open();
+    while (!q.eof()) {
+      strings.AddObject(q.field("Name").asText(), q.field("SubId").asInt());
+      q.next();
+    }
+    q.close();
+    DMMain()->Commit();
+  } catch (...) {
+    q.close();
+    DMMain()->Rollback();
+    throw;
+  }
+}
+
+void TDMAssociationBase::link(TQuery& query, const TAssocInfoBase& info, int subId)
+{
+  requireNoTransaction();
+  fb::Query& q = query.Q();
+  SetSelectorParam(info, q);
+  q.setInt(QStringLiteral("SubId"), subId);
+  DMMain()->StartTransaction();
+  try {
+    q.execute();
+    DMMain()->Commit();
+  } catch (...) {
+    DMMain()->Rollback();
+    throw;
+  }
+}
+
+void TDMAssociationBase::EnumerateAssigned(const TAssocInfoBase& info, TStringList& strings)
+{
+  enumerate(FAssigned, info, strings);
+}
+
+void TDMAssociationBase::EnumerateUnassigned(const TAssocInfoBase& info, TStringList& strings)
+{
+  enumerate(FUnassigned, info, strings);
+}
+
+void TDMAssociationBase::Associate(const TAssocInfoBase& info, int subId)
+{
+  link(FAssign, info, subId);
+}
+
+void TDMAssociationBase::Unassociate(const TAssocInfoBase& info, int subId)
+{
+  link(FUnassign, info, subId);
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "Framework/DataObject.h"
+#include "Framework/Filters.h"
+#include "Framework/StringList.h"
+#include "Persistence/Firebird/FbQuery.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TBOAnwender;
+class TDMMain;
+
+// A statement of a data module: its text from the module's construction, the
+// engine statement once the module is bound to the connection.
+class TQuery {
+public:
+  explicit TQuery(QString sql = QString(), fb::Query::ParamMode mode = fb::Query::ParamMode::Named)
+      : m_sql(std::move(sql)), m_mode(mode)
+  {
+  }
+  void SetSql(const QString& sql);
+  const QString& Sql() const { return m_sql; }
+  void Bind(fb::Transaction& transaction);
+  fb::Query& Q();
+  fb::Query* operator->() { return &Q(); }
+  bool HasParam(const QString& name) { return Q().hasParam(name); }
+
+private:
+  QString m_sql;
+  fb::Query::ParamMode m_mode;
+  std::unique_ptr<fb::Query> m_query;
+};
+
+// A data module bound to the connection module.
+class TDMBase {
+public:
+  virtual ~TDMBase() = default;
+  virtual void SetDMMain(TDMMain* dmMain);
+  TDMMain* DMMain() const { return m_dmMain; }
+  virtual QString ModuleName() const = 0;
+
+protected:
+  void RegisterQuery(TQuery* query) { m_queries << query; }
+  void RequireTransaction(const QString& text) const;
+
+private:
+  TDMMain* m_dmMain = nullptr;
+  QList<TQuery*> m_queries;
+};
+
+struct TSearchAndReplaceDependency {
+  QString Tabellename;
+  QString AttributName;
+};
+
+using TFilterToQueryMethod = std::function<void(const TEnumerateFilterBase& filter, fb::Query& query)>;
+using TPostProcessMethod = std::function<void(TBOList& list, const TEnumerateFilterBase& filter)>;
+using TprQueryWalker = std::function<void(fb::Query& query, void* payload)>;
+
+struct TQueryInfo {
+  TQuery* Query = nullptr;
+  TPostProcessMethod PostProcessMethod;
+  TFilterToQueryMethod FilterToQuery;
+};
+
+// The standard operations of a data module for one business-object class.
+class TDMBaseBO : public TDMBase {
+public:
+  TDMBaseBO();
+
+  virtual TQueryInfo GetQueryInfo(const TEnumerateFilterBase& filter);
+  virtual int GetNextId();
+  virtual void AfterSave(TBOBase&) {}
+  virtual void FromQueryToBO(fb::Query& query, TBOBase& bo);
+  virtual void FromBOToQuery(const TBOBase& bo, fb::Query& query) = 0;
+  virtual void SetUserParams(const TBOAnwender&, fb::Query&) {}
+  virtual void SetNoUserParams(fb::Query&) {}
+  virtual TBOBase* CreateNewBO() = 0;
+  virtual void TransferToStrings(fb::Query& query, TStringList& strings) = 0;
+  virtual const TClassInfo& GetDefaultFilterClass() const { return TEnumerateFilterNoFilter::StaticClass(); }
+  virtual void Load(TBOBase& bo);
+  virtual void Save(TBOBase& bo);
+  virtual void Delete(TBOBase& bo);
+  virtual void EnumerateToStrings(const TBOAnwender* user, TStringList& strings, const TEnumerateFilterBase* filter);
+  virtual void EnumerateToStrings(TStringList& strings);
+  virtual void CheckDependency(const TBOBase& bo, QStringList& lines);
+  virtual void SearchAndReplace(int searchForId, int replaceWithId);
+  virtual void EnumerateFiltered(const TEnumerateFilterBase& filter, const TBOAnwender* user, TBOList& list);
+
+  void WalkQuery(fb::Query& query, void* payload, const TprQueryWalker& callback);
+  bool NurNummer() const;
+  void SetNurNummer(bool value) { m_nurNummer = value ? 'T' : 'F'; }
+  const QList<TSearchAndReplaceDependency>& SRDependencyList() const { return m_srDependencies; }
+  const QString& Generatorname() const { return m_generatorName; }
+
+  // Conventions for values in the database.
+  static bool BoolFromDb(const fb::Field& field);
+  static QString BoolToDb(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
+  static TSex SexFromDb(const fb::Field& field);
+  static QString SexToDb(TSex sex);
+  static TStudienstatus StatusFromDb(const fb::Field& field);
+  static QString StatusToDb(TStudienstatus status);
+  static int OptionalKey(const fb::Field& field, int def = -1) { return field.isNull() ? def : field.asInt(); }
+  static QString OptionalText(const fb::Field& field, const QString& def = QString()) { return field.isNull() ? def : field.asText(); }
+  // Parameters a statement may not have are set only when it has them.
+  static void SetInt(fb::Query& q, const QString& name, int value);
+  static void SetText(fb::Query& q, const QString& name, const QString& value);
+  static void SetOptionalKey(fb::Query& q, const QString& name, int key);          // -1 as null
+  static void SetOptionalText(fb::Query& q, const QString& name, const QString& text);  // empty as null
+  static void SetDate(fb::Query& q, const QString& name, const QDate& date);       // invalid as null
+
+  // Fillers of the general filter families.
+  static void FillNothing(const TEnumerateFilterBase&, fb::Query&) {}
+  static void FillActiveStatus(const TEnumerateFilterBase& filter, fb::Query& query);
+  static void FillSelector(const TEnumerateFilterBase& filter, fb::Query& query);
+  static void FillAnsicht(const TEnumerateFilterBase& filter, fb::Query& query);
+
+protected:
+  void SetGeneratorName(const QString& name);
+  int CountDependants(TQuery& query, const TBOBase& bo);
+  void RegisterFilter(const TClassInfo& filterClass, TQuery* query, TFilterToQueryMethod filler,
+                      TPostProcessMethod postProcess = {});
+  void RegisterToStringsFilter(const TClassInfo& filterClass, TFilterToQueryMethod filler);
+  void AddSRDependency(const QString& table, const QString& column) { m_srDependencies.append({table, column}); }
+  // Sets :BetreuerId and :AlleBetreuer from the user, when the statement has them.
+  static void SetCounsellorParams(const TBOAnwender& user, fb::Query& query);
+
+  TQuery FGetNextId;
+  TQuery FLookup;
+  TQuery FInsert;
+  TQuery FUpdate;
+  TQuery FDelete;
+  TQuery FEnumerate;
+  TQuery FEnumerateToStrings;
+  TQuery FSearchAndReplace;
+
+private:
+  QString m_generatorName;
+  QList<TSearchAndReplaceDependency> m_srDependencies;
+  QList<QPair<const TClassInfo*, TQueryInfo>> m_queryMap;
+  QList<QPair<const TClassInfo*, TFilterToQueryMethod>> m_toStringsFilters;
+  char m_nurNummer = 'X';
+};
+
+// Catalogues: name and position, the pick list built from the table name,
+// optionally restricted to the current user's counsellor.
+class TDMNamed : public TDMBaseBO {
+public:
+  void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
+  void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
+  void SetUserParams(const TBOAnwender& user, fb::Query& query) override;
+  void SetNoUserParams(fb::Query& query) override;
+  TBOBase* CreateNewBO() override;
+  void TransferToStrings(fb::Query& query, TStringList& strings) override;
+  const QString& TableName() const { return m_tableName; }
+
+protected:
+  // Sets the pick-list statement unless the module has written its own.
+  void SetupNamed(const QString& tableName, bool filteredByCounsellor);
+
+private:
+  bool m_filtered = false;
+  QString m_tableName;
+};
+
+// The selector of an n:m assignment.
+class TAssocInfoBase {
+public:
+  virtual ~TAssocInfoBase() = default;
+  int KategorieId = -1;
+};
+
+class TAssocInfoZuordnung : public TAssocInfoBase {
+public:
+  int ZuordnungId = -1;
+};
+
+// n:m link tables; every operation runs in a transaction of its own.
+class TDMAssociationBase : public TDMBase {
+public:
+  TDMAssociationBase();
+  virtual void SetSelectorParam(const TAssocInfoBase& info, fb::Query& query);
+  virtual void EnumerateAssigned(const TAssocInfoBase& info, TStringList& strings);
+  virtual void EnumerateUnassigned(const TAssocInfoBase& info, TStringList& strings);
+  virtual void Associate(const TAssocInfoBase& info, int subId);
+  virtual void Unassociate(const TAssocInfoBase& info, int subId);
+
+protected:
+  TQuery FAssigned;
+  TQuery FUnassigned;
+  TQuery FAssign;
+  TQuery FUnassign;
+
+private:
+  void enumerate(TQuery& query, const TAssocInfoBase& info, TStringList& strings);
+  void link(TQuery& query, const TAssocInfoBase& info, int subId);
+  void requireNoTransaction() const;
+};

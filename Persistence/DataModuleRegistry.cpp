@@ -1,0 +1,28 @@
+// The registration of every business-object class with its data modules.
+#include "BusinessObjects/BOAnwender.h"
+#include "BusinessObjects/BOBerechtigung.h"
+#include "BusinessObjects/BOBetreuer.h"
+#include "BusinessObjects/BOKataloge.h"
+#include "Framework/DatabaseLayer.h"
+#include "Persistence/DatamoduleAnwender.h"
+#include "Persistence/DatamoduleBetreuer.h"
+#include "Persistence/DatamoduleKataloge.h"
+
+void RegisterDataModules(TDatabaseLayer& layer)
+{
+  layer.Add<TBOBeratungsart, TDMBeratungsart>();
+  layer.Add<TBOBeratungsartBericht, TDMBeratungsartBericht>();
+  layer.Add<TBOBetreuerArt, TDMBetreuerArt>();
+  layer.Add<TBOGruppeArt, TDMGruppeArt>();
+  layer.Add<TBOThema, TDMThema>();
+  layer.Add<TBOFamilienstand, TDMFamilienstand>();
+  layer.Add<TBOOrt, TDMOrt>();
+  layer.Add<TBOTerminart, TDMTerminArt>();
+  layer.Add<TBOUniversitaet, TDMUniversitaet>();
+  layer.Add<TBOFakultaet, TDMFakultaet>();
+  layer.Add<TBOStudienrichtung, TDMStudienrichtung>();
+  layer.Add<TBOStudienrichtungsgruppe, TDMStudienrichtungsgruppe>();
+  layer.Add<TBOBetreuer, TDMBetreuer>();
+  layer.Add<TBOAnwender, TDMAnwender, TDMBerechtigungAssoc>();
+  layer.Add<TBOBerechtigung, TDMBerechtigungBO>();
+}
