@@ -1,0 +1,487 @@
+#include "BusinessObjects/BOAnwender.h"
+#include "BusinessObjects/BOBerechtigung.h"
+#include "BusinessObjects/BOBetreuer.h"
+#include "BusinessObjects/BODataVersion.h"
+#include "BusinessObjects/BOKataloge.h"
+#include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
+#include "Framework/Exceptions.h"
+#include "Persistence/DatamoduleKataloge.h"
+#include "Persistence/Firebird/FbError.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+#include <optional>
+
+namespace {
+
+// An event catalogue whose lists depend on the counsellor, to exercise the restriction.
+class TBOTestEvent : public TBONamed {
+  VELMORA_DATA_CLASS(TBOTestEvent, TBONamed, "tst_DatabaseLayer")
+};
+
+class TDMTestEvent : public TDMCatalogue {
+public:
+  TDMTestEvent()
+  {
+    SetupCatalogue("VeranstaltungTermin", "GEN_VERANSTALTUNGTERMINID", {}, true);
+    FEnumerate.SetSql("select Id, Name, PosInList from VeranstaltungTermin "
+                      "where Id <> 0 and ((:AlleBetreuer = 1) or (BetreuerId = :BetreuerId)) order by Id");
+  }
+  QString ModuleName() const override { return "TDMTestEvent"; }
+  TBOBase* CreateNewBO() override { return new TBOTestEvent; }
+};
+
+class TBOUnregistered : public TBOBase {
+  VELMORA_DATA_CLASS(TBOUnregistered, TBOBase, "tst_DatabaseLayer")
+};
+
+// A subclass of a registered filter: not served unless registered itself.
+class TFilterSubclass : public TEnumerateFilterNoFilter {
+  VELMORA_DATA_CLASS(TFilterSubclass, TEnumerateFilterNoFilter, "tst_DatabaseLayer")
+};
+
+template <class E, class F>
+QString errorText(F&& f)
+{
+  try {
+    f();
+  } catch (const E& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return "<kein Fehler>";
+}
+
+}  // namespace
+
+class TestDatabaseLayer : public QObject {
+  Q_OBJECT
+
+  std::optional<test::TempDatabase> m_db;
+  TDMMain m_dm;
+  TDatabaseLayerIBX m_layer;
+  TEnumerateFilterNoFilter m_noFilter;
+
+  void exec(const QString& sql)
+  {
+    m_layer.Execute([&] {
+      fb::Query q(m_dm.Transaction(), sql, fb::Query::ParamMode::Off);
+      q.execute();
+    });
+  }
+  qint64 count(const QString& from)
+  {
+    qint64 n = 0;
+    m_layer.Execute([&] {
+      fb::Query q(m_dm.Transaction(), "select count(*) N from " + from);
+      q.execute();
+      n = q.field("N").asInt64();
+    });
+    return n;
+  }
+  std::unique_ptr<TBOThema> newThema(const QString& name, int pos)
+  {
+    auto t = std::make_unique<TBOThema>();
+    t->Name = name;
+    t->PosInList = pos;
+    return t;
+  }
+
+private slots:
+  void initTestCase()
+  {
+    m_db.emplace();
+    m_dm.SetDBPath(m_db->path());
+    m_dm.SetDBUsername("SYSDBA");
+    m_dm.Connect();
+    m_layer.SetDMMain(&m_dm);
+    m_layer.SetKlientNurAlsNummer(true);
+    RegisterDataModules(m_layer);
+    m_layer.Add<TBOTestEvent, TDMTestEvent>();
+  }
+
+  void versionText()
+  {
+    QCOMPARE(m_layer.GetDatabaseVersionString(), QString("6.6"));
+    const test::TempDatabase empty;
+    TDMMain dm;
+    dm.SetDBPath(empty.path());
+    dm.Connect();
+    dm.StartTransaction();
+    fb::Query(dm.Transaction(), "delete from VersionInfo").execute();
+    dm.Commit();
+    TDatabaseLayerIBX layer;
+    layer.SetDMMain(&dm);
+    QCOMPARE(layer.GetDatabaseVersionString(), QString());
+  }
+
+  void executeRules()
+  {
+    // Nested Execute is refused; the outer transaction stays usable.
+    m_layer.Execute([&] {
+      QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Execute([] {}); }),
+               QString("Transaktion aktiv in DBLayer.Execute"));
+      auto t = newThema("Innen", 1);
+      m_layer.Save(*t);
+    });
+    QCOMPARE(count("Thema where Name = 'Innen'"), 1);
+
+    // A failing closure: rolled back, the failure closure runs after the rollback, the same error arrives.
+    bool failureRan = false;
+    bool transactionOpenInFailure = true;
+    struct Boom : std::runtime_error {
+      using std::runtime_error::runtime_error;
+    };
+    try {
+      m_layer.Execute(
+          [&] {
+            auto t = newThema("Weg", 2);
+            m_layer.Save(*t);
+            throw Boom("boom");
+          },
+          [&] {
+            failureRan = true;
+            transactionOpenInFailure = m_layer.InTransaction();
+          });
+      QFAIL("no error arrived");
+    } catch (const Boom& e) {
+      QCOMPARE(QString(e.what()), QString("boom"));
+    }
+    QVERIFY(failureRan);
+    QVERIFY(!transactionOpenInFailure);
+    QCOMPARE(count("Thema where Name = 'Weg'"), 0);
+
+    // Calls outside Execute are refused.
+    auto t = newThema("Draussen", 3);
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Save(*t); }), QString("Keine Transaktion aktiv."));
+    exec("delete from Thema where Id <> 0");
+  }
+
+  void failedSaveLeavesNoPhantomKey()
+  {
+    auto t = newThema("Prüfungsangst", 1);
+    auto existing = newThema("Bestehend", 2);
+    m_layer.Execute([&] { m_layer.Save(*existing); });
+    const int existingId = existing->Id();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_layer.Execute([&] {
+                               m_layer.Save(*t);
+                               existing->Name = "Geändert";
+                               m_layer.Save(*existing);
+                               throw std::runtime_error("danach schiefgegangen");
+                             }));
+    QCOMPARE(t->Id(), -1);                 // new again: a retry inserts
+    QCOMPARE(existing->Id(), existingId);  // stored before: keeps its key
+    m_layer.Execute([&] { m_layer.Save(*t); });
+    QVERIFY(t->Id() > 0);
+    QCOMPARE(count("Thema where Name = 'Prüfungsangst'"), 1);
+    exec("delete from Thema where Id <> 0");
+  }
+
+  void saveLoadDelete()
+  {
+    auto t = newThema("Studienwahl", 4);
+    const qint64 before = count("Thema");
+    m_layer.Execute([&] { m_layer.Save(*t); });
+    QVERIFY(t->Id() > 0);
+    QCOMPARE(count("Thema"), before + 1);
+
+    TBOThema loaded;
+    loaded.SetId(t->Id());
+    m_layer.Execute([&] { m_layer.Load(loaded); });
+    QVERIFY(loaded.Equals(t.get()));
+
+    TBOThema missing;
+    missing.SetId(999999);
+    missing.Name = "bleibt";
+    m_layer.Execute([&] { m_layer.Load(missing); });
+    QCOMPARE(missing.Id(), -1);
+    QCOMPARE(missing.Name, QString("bleibt"));
+
+    // An update of a row deleted meanwhile marks the object as not stored.
+    exec(QString("delete from Thema where Id = %1").arg(t->Id()));
+    t->Name = "nochmal";
+    m_layer.Execute([&] { m_layer.Save(*t); });
+    QCOMPARE(t->Id(), -1);
+
+    auto d = newThema("Löschen", 5);
+    m_layer.Execute([&] { m_layer.Save(*d); });
+    m_layer.Execute([&] { m_layer.Delete(*d); });
+    QCOMPARE(d->Id(), -1);
+    QCOMPARE(count("Thema where Name = 'Löschen'"), 0);
+  }
+
+  void catalogueValues()
+  {
+    TBOBeratungsart art;
+    art.Name = "Einzelberatung";
+    art.BeratungsartBerichtId = 1;
+    art.VBeratungsartBerichtId = 5;
+    TBOUniversitaet uni;
+    uni.Name = "Universität Nord";
+    uni.IstZusammengefasst = true;
+    TBOOrt ort;
+    ort.Name = "Graz";
+    ort.PLZ = "8010";
+    TBOBetreuer betreuer;
+    betreuer.Name = "Frau A";
+    betreuer.BetreuerArtId = 1;
+    m_layer.Execute([&] {
+      m_layer.Save(art);
+      m_layer.Save(uni);
+      m_layer.Save(ort);
+      m_layer.Save(betreuer);
+      TBOFakultaet fak;
+      fak.Name = "Medizin";
+      fak.UniversitaetId = uni.Id();
+      m_layer.Save(fak);
+      QCOMPARE(fak.UniversitaetName, QString("Universität Nord"));  // reloaded with the join
+    });
+    QCOMPARE(art.BeratungsartBerichtName, QString("Psychologische Beratung"));
+    QCOMPARE(art.VBeratungsartBerichtName, QString("Information und Orientierung"));
+    QVERIFY(uni.IstZusammengefasst);
+    QCOMPARE(ort.PLZ, QString("8010"));
+    QCOMPARE(betreuer.BetreuerArtName, QString("Psychologische Beratung"));
+    QVERIFY(betreuer.IstAktiv);
+
+    // A flag column without "T" or "F" stops loading.
+    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (900, 'Kaputt', 9, 1, null)");
+    TBOBetreuer broken;
+    broken.SetId(900);
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Execute([&] { m_layer.Load(broken); }); }),
+             QString("Unbekannter logischer Wert"));
+    exec("delete from Betreuer where Id = 900");
+
+    // The default kind of appointment through its own filter.
+    TBOList standard;
+    TEnumerateByIsStandard byStandard;
+    m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOTerminart::StaticClass(), &byStandard, standard, nullptr); });
+    QCOMPARE(standard.Count(), 1);
+    QCOMPARE(standard.At<TBOTerminart>(0)->Name, QString("Keine Angabe"));
+    QVERIFY(standard.At<TBOTerminart>(0)->IsStandard);
+  }
+
+  void lists()
+  {
+    TBOList empty;
+    m_layer.Save(empty);  // nothing to do, no transaction needed
+    m_layer.Delete(empty);
+
+    TBOList mixed;
+    mixed.Add(newThema("Eins", 1).release());
+    mixed.Add(newThema("Zwei", 2).release());
+    auto* other = new TBOFamilienstand;
+    other->Name = "ledig";
+    mixed.Add(other);
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Execute([&] { m_layer.Save(mixed); }); }),
+             QString("BOList[2] hat abweichenden Typ."));
+    QCOMPARE(count("Thema where Name in ('Eins', 'Zwei')"), 0);
+    QCOMPARE(mixed.Items(0)->Id(), -1);
+
+    TBOList themen;
+    themen.Add(newThema("Zeitmanagement", 2).release());
+    themen.Add(newThema("Angst", 1).release());
+    m_layer.Execute([&] { m_layer.Save(themen); });
+
+    TBOList read;
+    read.Add(newThema("wird geleert", 0).release());
+    m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOThema::StaticClass(), &m_noFilter, read, nullptr); });
+    QCOMPARE(read.Count(), 2);
+
+    // Pick lists are alphabetical and carry their keys.
+    TStringList picks;
+    m_layer.Execute([&] { m_layer.EnumerateToStrings(TBOThema::StaticClass(), picks, &m_noFilter, nullptr); });
+    QCOMPARE(picks.Texts(), (QStringList{"Angst", "Zeitmanagement"}));
+    QCOMPARE(picks[0].Id, themen.Items(1)->Id());
+
+    m_layer.Execute([&] { m_layer.Delete(themen); });
+    QCOMPARE(count("Thema where Id <> 0"), 0);
+  }
+
+  void registryAndFilterErrors()
+  {
+    TBOUnregistered unknown;
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Execute([&] { m_layer.Load(unknown); }); }),
+             QString("DMBOClass für BO-Klasse tst_DatabaseLayer.TBOUnregistered nicht registriert."));
+    TStringList strings;
+    TAssocInfoBase info;
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.EnumerateAssigned(&TBOThema::StaticClass(), info, strings); }),
+             QString("DMAssocClass für BO-Klasse BOKataloge.TBOThema nicht registriert."));
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Add<TBOThema, TDMFamilienstand>(); }),
+             QString("BO-Klasse wird zum zweiten Mal registriert."));
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Add(TBOUnregistered::StaticClass(), {}, {}); }),
+             QString("DMBOClass und DMAssocClass sind nil!"));
+
+    TBOList list;
+    TFilterSubclass sub;
+    QCOMPARE(errorText<EPersistenceException>([&] {
+               m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOThema::StaticClass(), &sub, list, nullptr); });
+             }),
+             QString("Keine passende Query gefunden."));
+    TEnumerateRechte wrong;
+    QCOMPARE(errorText<EPersistenceException>([&] {
+               m_layer.Execute([&] { m_layer.EnumerateToStrings(TBOThema::StaticClass(), strings, &wrong, nullptr); });
+             }),
+             QString("GetEnumerateToStringsFilterMap: Keinen Eintrag für Filter TEnumerateRechte gefunden."));
+    // The first registration is still in force.
+    m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOThema::StaticClass(), &m_noFilter, list, nullptr); });
+  }
+
+  void counsellorRestriction()
+  {
+    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (11, 'A', 1, 1, 'T')");
+    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (12, 'B', 2, 1, 'F')");
+    exec("insert into VeranstaltungTermin (Id, Name, PosInList, BetreuerId) values (1, 'Messe A', 1, 11)");
+    exec("insert into VeranstaltungTermin (Id, Name, PosInList, BetreuerId) values (2, 'Messe B', 2, 12)");
+
+    TBOAnwender free, restricted;
+    free.BetreuerId = 11;
+    restricted.BetreuerId = 11;
+    restricted.IstEingeschraenkt = true;
+    TBOList list;
+    TStringList picks;
+    m_layer.Execute([&] {
+      m_layer.EnumerateFiltered(TBOTestEvent::StaticClass(), &m_noFilter, list, &free);
+      QCOMPARE(list.Count(), 2);
+      m_layer.EnumerateFiltered(TBOTestEvent::StaticClass(), &m_noFilter, list, &restricted);
+      QCOMPARE(list.Count(), 1);
+      QCOMPARE(list.At<TBOTestEvent>(0)->Name, QString("Messe A"));
+      m_layer.EnumerateToStrings(TBOTestEvent::StaticClass(), picks, &m_noFilter, &restricted);
+      QCOMPARE(picks.Texts(), QStringList{"Messe A"});
+      m_layer.EnumerateToStrings(TBOTestEvent::StaticClass(), picks, &m_noFilter, nullptr);  // no user: all
+      QCOMPARE(picks.Texts(), (QStringList{"Messe A", "Messe B"}));
+    });
+    QCOMPARE(errorText<EPersistenceException>([&] {
+               m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOTestEvent::StaticClass(), &m_noFilter, list, nullptr); });
+             }),
+             QString("TDMTestEvent.EnumerateFiltered ohne Anwender aufgerufen."));
+
+    // Counsellor pick lists: active only by default, or by the active-status filter.
+    TEnumerateToStringsFilter byStatus;
+    TEnumerateFilterOnlyActiveFilter onlyActive;
+    m_layer.Execute([&] {
+      m_layer.EnumerateToStrings(TBOBetreuer::StaticClass(), picks, &onlyActive, nullptr);
+      QVERIFY(picks.Texts().contains("A") && !picks.Texts().contains("B"));
+      byStatus.ActiveStatus = TActiveStatus::asOnlyInactive;
+      m_layer.EnumerateToStrings(TBOBetreuer::StaticClass(), picks, &byStatus, nullptr);
+      QCOMPARE(picks.Texts(), QStringList{"B"});
+      byStatus.ActiveStatus = TActiveStatus::asAll;
+      m_layer.EnumerateToStrings(TBOBetreuer::StaticClass(), picks, &byStatus, nullptr);
+      QVERIFY(picks.Texts().contains("A") && picks.Texts().contains("B"));
+    });
+    exec("delete from VeranstaltungTermin where Id <> 0");
+  }
+
+  void dependenciesAndReplace()
+  {
+    auto used = newThema("Benutzt", 1);
+    auto unused = newThema("Unbenutzt", 2);
+    auto target = newThema("Ziel", 3);
+    m_layer.Execute([&] {
+      m_layer.Save(*used);
+      m_layer.Save(*unused);
+      m_layer.Save(*target);
+    });
+    const int id = used->Id();
+    exec(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, FamilienstandId, Nummer) values (1000, 'w', 'S', 'T', 0, '1')"));
+    for (int i = 1; i <= 3; ++i)
+      exec(QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
+                   "values (%1, 1000, 11, %2, 0, 1, '2026-03-01')").arg(i).arg(id));
+    exec(QString("insert into GruppeArt (Id, Name, ThemaId, BeratungsartId) values (1, 'G', %1, 0)").arg(id));
+    exec(QString("insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-05-10', 11, %1)").arg(id));
+    exec(QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+                 "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values (1, '2026-04-01', 'S', 1, 17, 1, 0, 0, 0, 0, 11, %1)").arg(id));
+    exec(QString("insert into Sitzung (Id, Art, ThemaId) values (1, 'E', %1)").arg(id));
+
+    QStringList lines;
+    m_layer.Execute([&] { m_layer.CheckDependency(*used, lines); });
+    QCOMPARE(lines, (QStringList{"1 Gruppenart(en)", "3 Einzelkontakt(e)", "0 Veranstaltungskontakt(e)",
+                                 "1 Workshoptermin(e)", "1 Studienchecker"}));
+    m_layer.Execute([&] { m_layer.CheckDependency(*unused, lines); });
+    QCOMPARE(lines.size(), 5);
+    for (const QString& l : lines)
+      QVERIFY2(l.startsWith("0 "), qPrintable(l));
+
+    QVERIFY(m_layer.IsSearchAndReplaceAvailableFor(TBOThema::StaticClass()));
+    QVERIFY(!m_layer.IsSearchAndReplaceAvailableFor(TBOBetreuerArt::StaticClass()));
+    m_layer.Execute([&] { m_layer.SearchAndReplace(TBOThema::StaticClass(), id, id); });  // equal keys: no change
+    QCOMPARE(count(QString("Einzelkontakt where ThemaId = %1").arg(id)), 3);
+    m_layer.Execute([&] { m_layer.SearchAndReplace(TBOThema::StaticClass(), id, target->Id()); });
+    for (const char* table : {"Einzelkontakt", "GruppeArt", "WorkshopTermin", "StudienCheckerRaw", "Sitzung"}) {
+      QCOMPARE(count(QString("%1 where ThemaId = %2").arg(table).arg(id)), 0);
+      QVERIFY(count(QString("%1 where ThemaId = %2").arg(table).arg(target->Id())) > 0);
+    }
+    QCOMPARE(count(QString("Thema where Id = %1").arg(id)), 1);  // the searched entry itself stays
+    exec("delete from EinzelKlient");
+    exec("delete from Sitzung");
+    exec("delete from Thema where Id <> 0");  // cascades through the triggers
+  }
+
+  void rightsAndAssociation()
+  {
+    TBOAnwender user;
+    user.Name = "anna";
+    user.Passwort = "x";
+    user.BetreuerId = 0;
+    m_layer.Execute([&] { m_layer.Save(user); });
+    QCOMPARE(user.BetreuerName, QString("Kein Betreuer"));
+
+    TAssocInfoBase info;
+    info.KategorieId = user.Id();
+    TStringList granted, available;
+    m_layer.EnumerateUnassigned(&TBOAnwender::StaticClass(), info, available);
+    QCOMPARE(available.size(), 24);
+    for (const TStringItem& right : available)
+      m_layer.Associate(&TBOAnwender::StaticClass(), info, right.Id);
+    m_layer.Unassociate(&TBOAnwender::StaticClass(), info, available[0].Id);
+    m_layer.EnumerateAssigned(&TBOAnwender::StaticClass(), info, granted);
+    m_layer.EnumerateUnassigned(&TBOAnwender::StaticClass(), info, available);
+    QCOMPARE(granted.size(), 23);
+    QCOMPARE(available.size(), 1);
+    QVERIFY(granted.IndexOfId(available[0].Id) < 0);
+
+    // The association runs its own transactions and refuses to run inside one.
+    QCOMPARE(errorText<EPersistenceException>([&] {
+               m_layer.Execute([&] { m_layer.Associate(&TBOAnwender::StaticClass(), info, available[0].Id); });
+             }),
+             QString("In Associate ist eine Transaktion aktiv"));
+
+    TBOBerechtigungList rights;
+    TEnumerateRechte filter;
+    filter.AnwenderId = user.Id();
+    m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOBerechtigung::StaticClass(), &filter, rights, &user); });
+    QCOMPARE(rights.Count(), 23);
+    QVERIFY(rights.HasRight(3000));
+
+    // Login by name and password; load of a right is not supported.
+    TEnumerateLogIn login;
+    login.Username = "anna";
+    login.Password = "x";
+    TBOList found;
+    m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOAnwender::StaticClass(), &login, found, nullptr); });
+    QCOMPARE(found.Count(), 1);
+    TBOBerechtigung one;
+    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Execute([&] { m_layer.Load(one); }); }),
+             QString("DMBerechtigungBO.Load nicht implementiert."));
+  }
+
+  void performanceSampling()
+  {
+    m_layer.PerformanceMonitor().Clear();
+    TBOList list;
+    TStringList picks;
+    m_layer.Execute([&] {
+      m_layer.EnumerateFiltered(TBOThema::StaticClass(), &m_noFilter, list, nullptr);
+      m_layer.EnumerateToStrings(TBOOrt::StaticClass(), picks, &m_noFilter, nullptr);
+    });
+    QList<TPerformanceDisplay> report;
+    m_layer.PerformanceMonitor().GetReport(report);
+    QCOMPARE(report.size(), 2);
+    QCOMPARE(report[0].Method, QString("EnumerateFiltered"));
+    QCOMPARE(report[0].BOClass, QString("BOKataloge.TBOThema"));
+    QCOMPARE(report[1].Method, QString("EnumerateToStrings"));
+    QCOMPARE(report[1].Filter, QString("Filters.TEnumerateFilterNoFilter"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_DatabaseLayer.moc"
