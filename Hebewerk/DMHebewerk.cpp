@@ -1,0 +1,123 @@
+#include "Hebewerk/DMHebewerk.h"
+
+#include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbQuery.h"
+
+namespace hebewerk {
+
+TDMBase::TDMBase() = default;
+
+TDMBase::~TDMBase()
+{
+  try {
+    Disconnect();
+  } catch (...) {
+  }
+}
+
+QString TDMBase::Server() const
+{
+  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
+  return colon < 0 ? QString() : m_databaseName.left(colon);
+}
+
+QString TDMBase::Path() const
+{
+  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
+  return colon < 0 ? m_databaseName : m_databaseName.mid(colon + 1);
+}
+
+void TDMBase::SetServer(const QString& server)
+{
+  m_databaseName = QStringLiteral("%1:%2").arg(server, Path());
+}
+
+void TDMBase::SetPath(const QString& path)
+{
+  m_databaseName = QStringLiteral("%1:%2").arg(Server(), path);
+}
+
+void TDMBase::Connect()
+{
+  if (IsConnected())
+    Disconnect();
+  fb::ConnectionParams p;
+  p.server = Server();
+  p.path = Path();
+  p.user = m_user;
+  p.password = m_password;
+  m_database.attach(p);
+  m_transaction = std::make_unique<fb::Transaction>(m_database);
+}
+
+void TDMBase::Disconnect()
+{
+  if (m_transaction && m_transaction->isActive())
+    m_transaction->rollback();
+  m_transaction.reset();
+  m_database.detach();
+}
+
+void TDMBase::StartTransaction()
+{
+  if (!m_transaction)
+    throw fb::Error(fb::Error::Kind::General, QStringLiteral("Keine Verbindung zur Datenbank."));
+  m_transaction->start();
+}
+
+void TDMBase::Commit()
+{
+  m_transaction->commit();
+}
+
+void TDMBase::Rollback()
+{
+  if (m_transaction && m_transaction->isActive())
+    m_transaction->rollback();
+}
+
+void TDMBase::ExecuteStmt(const QString& sql)
+{
+  if (BeforeStatement)
+    BeforeStatement(sql);
+  fb::Query q(*m_transaction, sql, fb::Query::ParamMode::Off);
+  q.execute();
+}
+
+int TDMBase::Count(const QString& sql)
+{
+  fb::Query q(*m_transaction, sql, fb::Query::ParamMode::Off);
+  q.open();
+  const int n = q.eof() ? 0 : q.field(0).asInt();
+  q.close();
+  return n;
+}
+
+int TDMBase::readVersion(int id)
+{
+  StartTransaction();
+  try {
+    fb::Query q(*m_transaction, QStringLiteral("select Wert\nFrom Versioninfo\nwhere Id = :Id;"));
+    q.setInt(QStringLiteral("Id"), id);
+    q.open();
+    const int v = q.field("Wert").asInt();
+    q.close();
+    Commit();
+    return v;
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+int TDMBase::GetMajorVersion()
+{
+  return readVersion(0);
+}
+
+int TDMBase::GetMinorVersion()
+{
+  return readVersion(1);
+}
+
+}  // namespace hebewerk
