@@ -22,24 +22,22 @@ TDMMain::~TDMMain()
 
 QString TDMMain::DBServername() const
 {
-  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
-  return colon < 0 ? QString() : m_databaseName.left(colon);
+  return fb::serverOfDatabaseName(m_databaseName);
 }
 
 QString TDMMain::DBPath() const
 {
-  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
-  return colon < 0 ? m_databaseName : m_databaseName.mid(colon + 1);
+  return fb::pathOfDatabaseName(m_databaseName);
 }
 
 void TDMMain::SetDBServername(const QString& server)
 {
-  m_databaseName = server + QLatin1Char(':') + DBPath();
+  m_databaseName = fb::databaseName(server, DBPath());
 }
 
 void TDMMain::SetDBPath(const QString& path)
 {
-  m_databaseName = DBServername() + QLatin1Char(':') + path;
+  m_databaseName = fb::databaseName(DBServername(), path);
 }
 
 fb::ConnectionParams TDMMain::ConnectionParams() const

@@ -189,16 +189,19 @@ void TDatabaseLayerIBX::Delete(TBOList& list)
   }
 }
 
-void TDatabaseLayerIBX::EnumerateFiltered(const TClassInfo& boClass, const TEnumerateFilterBase* filter, TBOList& list,
-                                          const TBOAnwender* user)
+// Runs one list operation on a fresh module and records its phases in the
+// performance monitor: lookup, module set-up, operation, tear-down.
+void TDatabaseLayerIBX::sampled(const QString& operation, const TClassInfo& boClass, const TEnumerateFilterBase* filter,
+                                const std::function<void(TDMBaseBO&)>& call)
 {
-  list.Clear();
   if (!m_dmMain)
-    throw EPersistenceException(QStringLiteral("Kein DMMain in EnumerateFiltered."));
+    throw EPersistenceException(QStringLiteral("Kein DMMain in %1.").arg(operation));
   if (!m_dmMain->InTransaction())
     throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv."));
   if (!filter)
-    throw EPersistenceException(QStringLiteral("Kein Filter in TDatabaseLayerIBX.EnumerateFiltered"));
+    throw EPersistenceException(QStringLiteral("Kein Filter in TDatabaseLayerIBX.%1")
+                                    .arg(operation == QLatin1String("EnumerateToStrings") ? QStringLiteral("EnumeratetoStrings")
+                                                                                         : operation));
   TTimes times{};
   times[tiStart] = TickCount();
   const TDMBOFactory& factory = GetDMBOClass(&boClass);
@@ -207,35 +210,26 @@ void TDatabaseLayerIBX::EnumerateFiltered(const TClassInfo& boClass, const TEnum
   dm->SetDMMain(m_dmMain);
   dm->SetNurNummer(m_klientNurAlsNummer);
   times[tiDMInit] = TickCount();
-  dm->EnumerateFiltered(*filter, user, list);
+  call(*dm);
   times[tiOperation] = TickCount();
   dm.reset();
   times[tiDMDestroy] = TickCount();
-  m_performanceMonitor.Add(QStringLiteral("EnumerateFiltered"), boClass, filter, times);
+  m_performanceMonitor.Add(operation, boClass, filter, times);
+}
+
+void TDatabaseLayerIBX::EnumerateFiltered(const TClassInfo& boClass, const TEnumerateFilterBase* filter, TBOList& list,
+                                          const TBOAnwender* user)
+{
+  list.Clear();
+  sampled(QStringLiteral("EnumerateFiltered"), boClass, filter,
+          [&](TDMBaseBO& dm) { dm.EnumerateFiltered(*filter, user, list); });
 }
 
 void TDatabaseLayerIBX::EnumerateToStrings(const TClassInfo& boClass, TStringList& strings,
                                            const TEnumerateFilterBase* filter, const TBOAnwender* user)
 {
-  if (!m_dmMain)
-    throw EPersistenceException(QStringLiteral("Kein DMMain in EnumerateToStrings."));
-  if (!m_dmMain->InTransaction())
-    throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv."));
-  if (!filter)
-    throw EPersistenceException(QStringLiteral("Kein Filter in TDatabaseLayerIBX.EnumeratetoStrings"));
-  TTimes times{};
-  times[tiStart] = TickCount();
-  const TDMBOFactory& factory = GetDMBOClass(&boClass);
-  times[tiLookup] = TickCount();
-  std::unique_ptr<TDMBaseBO> dm = factory();
-  dm->SetDMMain(m_dmMain);
-  dm->SetNurNummer(m_klientNurAlsNummer);
-  times[tiDMInit] = TickCount();
-  dm->EnumerateToStrings(user, strings, filter);
-  times[tiOperation] = TickCount();
-  dm.reset();
-  times[tiDMDestroy] = TickCount();
-  m_performanceMonitor.Add(QStringLiteral("EnumerateToStrings"), boClass, filter, times);
+  sampled(QStringLiteral("EnumerateToStrings"), boClass, filter,
+          [&](TDMBaseBO& dm) { dm.EnumerateToStrings(user, strings, filter); });
 }
 
 void TDatabaseLayerIBX::SearchAndReplace(const TClassInfo& boClass, int searchId, int replaceWithId)

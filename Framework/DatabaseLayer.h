@@ -113,6 +113,8 @@ public:
   void Unassociate(const TClassInfo* kategorieClass, const TAssocInfoBase& info, int studienrichtungId) override;
 
 private:
+  void sampled(const QString& operation, const TClassInfo& boClass, const TEnumerateFilterBase* filter,
+               const std::function<void(TDMBaseBO&)>& call);
   std::unique_ptr<TDMBaseBO> prepareModule(const QString& operation, const TClassInfo& boClass);
   std::unique_ptr<TDMAssociationBase> prepareAssoc(const QString& operation, const TClassInfo* kategorieClass);
 

@@ -17,24 +17,22 @@ TDMBase::~TDMBase()
 
 QString TDMBase::Server() const
 {
-  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
-  return colon < 0 ? QString() : m_databaseName.left(colon);
+  return fb::serverOfDatabaseName(m_databaseName);
 }
 
 QString TDMBase::Path() const
 {
-  const qsizetype colon = m_databaseName.indexOf(QLatin1Char(':'));
-  return colon < 0 ? m_databaseName : m_databaseName.mid(colon + 1);
+  return fb::pathOfDatabaseName(m_databaseName);
 }
 
 void TDMBase::SetServer(const QString& server)
 {
-  m_databaseName = QStringLiteral("%1:%2").arg(server, Path());
+  m_databaseName = fb::databaseName(server, Path());
 }
 
 void TDMBase::SetPath(const QString& path)
 {
-  m_databaseName = QStringLiteral("%1:%2").arg(Server(), path);
+  m_databaseName = fb::databaseName(Server(), path);
 }
 
 void TDMBase::Connect()

@@ -9,6 +9,18 @@
 
 namespace fb {
 
+QString serverOfDatabaseName(const QString& name)
+{
+  const qsizetype colon = name.indexOf(QLatin1Char(':'));
+  return colon < 0 ? QString() : name.left(colon);
+}
+
+QString pathOfDatabaseName(const QString& name)
+{
+  const qsizetype colon = name.indexOf(QLatin1Char(':'));
+  return colon < 0 ? name : name.mid(colon + 1);
+}
+
 QString ConnectionParams::effectiveUser() const
 {
   return isEmbedded() ? QStringLiteral("SYSDBA") : user;

@@ -24,6 +24,12 @@ struct ConnectionParams {
   QString serviceManagerString() const;
 };
 
+// A database name "server:path" as the settings keep it: the server is the part
+// before the first ":" (empty without one), the path the rest.
+QString serverOfDatabaseName(const QString& name);
+QString pathOfDatabaseName(const QString& name);
+inline QString databaseName(const QString& server, const QString& path) { return server + QLatin1Char(':') + path; }
+
 class Database {
 public:
   Database() = default;

@@ -29,23 +29,7 @@ void exec(fb::Database& db, const QStringList& statements)
   tr.commit();
 }
 
-QList<QStringList> rows(fb::Database& db, const QString& sql)
-{
-  QList<QStringList> result;
-  Transaction tr(db);
-  tr.start();
-  Query q(tr, sql, Query::ParamMode::Off);
-  q.open();
-  while (!q.eof()) {
-    QStringList row;
-    for (int i = 0; i < q.fieldCount(); ++i)
-      row << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asText().trimmed());
-    result << row;
-    q.next();
-  }
-  tr.commit();
-  return result;
-}
+using test::rows;
 
 QString value(fb::Database& db, const QString& sql)
 {

@@ -74,4 +74,23 @@ qint64 countRows(fb::Database& db, const QString& from)
   return n;
 }
 
+QList<QStringList> rows(fb::Database& db, const QString& sql)
+{
+  QList<QStringList> result;
+  fb::Transaction tr(db);
+  tr.start();
+  fb::Query q(tr, sql, fb::Query::ParamMode::Off);
+  q.open();
+  while (!q.eof()) {
+    QStringList row;
+    for (int i = 0; i < q.fieldCount(); ++i)
+      row << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asText().trimmed());
+    result << row;
+    q.next();
+  }
+  q.close();
+  tr.commit();
+  return result;
+}
+
 }  // namespace test

@@ -2,7 +2,9 @@
 
 #include "Persistence/Firebird/FbDatabase.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -36,5 +38,8 @@ struct TestServer {
 
 // Counts the rows of a table (or any "from" clause) in its own transaction.
 qint64 countRows(fb::Database& db, const QString& from);
+
+// All rows of a select as texts (trimmed; null as "<null>"), in its own transaction.
+QList<QStringList> rows(fb::Database& db, const QString& sql);
 
 }  // namespace test
