@@ -133,13 +133,28 @@ void TDlgBase::SetFontSize(int size)
   QFont f = font();
   f.setPointSize(size);
   setFont(f);  // children follow unless they set a font of their own
-  for (TDlgBase* child : findChildren<TDlgBase*>(QString(), Qt::FindDirectChildrenOnly))
-    child->SetFontSize(size);
+  for (TDlgBase* child : findChildren<TDlgBase*>())
+    if (child->m_currentFontSize != size)
+      child->SetFontSize(size);
+  // The second pass settles rules that depend on each other.
+  m_positionManager.ApplyPositionRules();
+  m_positionManager.ApplyPositionRules();
   QFont tip = QToolTip::font();
   tip.setPointSize(size);
   QToolTip::setFont(tip);
   if (TGlobalState* gs = TGlobalState::Current())
     gs->SetFontSize(size);
+}
+
+int TDlgBase::NeededDisplaySize() const
+{
+  int bottom = 0;
+  for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || child->inherits("QSplitter") || child->isHidden())
+      continue;
+    bottom = qMax(bottom, child->y() + child->height());
+  }
+  return bottom + 10;
 }
 
 void TDlgBase::postNotification(int type)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Framework/PositionManager.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -63,6 +65,11 @@ public:
   QAction* ActDecreaseFontSizeNeu() const { return m_actDecrease; }
   QAction* ActResetFontSizeNeu() const { return m_actReset; }
 
+  // The layout rules of the window, applied in order (twice after a font change).
+  TPositionManager& PositionManager() { return m_positionManager; }
+  // The largest bottom edge of the direct children (splitters excepted) plus 10.
+  int NeededDisplaySize() const;
+
   // The window to count down into instead of loading (set by an embedding window).
   void SetNotifyWhenFullyVisible(TDlgBase* dlg) { m_notifyWhenFullyVisible = dlg; }
 
@@ -98,6 +105,7 @@ protected:
 private:
   void countDown();
 
+  TPositionManager m_positionManager{this};
   bool m_embedded = false;
   bool m_afterShowCalled = false;
   bool m_firstTimeFullyVisibleCalled = false;
