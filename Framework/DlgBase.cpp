@@ -1,9 +1,11 @@
 #include "Framework/DlgBase.h"
 
+#include "Framework/DatabaseLayer.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -88,8 +90,21 @@ void TDlgBase::embedInto(QWidget* parent)
   setParent(parent, Qt::Widget);
   if (parent) {
     setGeometry(parent->rect());
-    setFont(parent->font());
+    parent->installEventFilter(this);  // an embedded window fills its parent
   }
+}
+
+bool TDlgBase::eventFilter(QObject* watched, QEvent* event)
+{
+  if (m_embedded && watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
+  return QDialog::eventFilter(watched, event);
+}
+
+void TDlgBase::resizeEvent(QResizeEvent* event)
+{
+  QDialog::resizeEvent(event);
+  m_positionManager.ApplyPositionRules();
 }
 
 void TDlgBase::SetRightCode(QObject* component, int code)
@@ -223,6 +238,29 @@ void TDlgBase::keyPressEvent(QKeyEvent* event)
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+QString TDlgBase::BuildConfirmationText(const TBOBase& bo)
+{
+  TDatabaseLayer* layer = TDatabaseLayer::Current();
+  if (!layer)
+    throw EFrameworkException(QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
+  QStringList lines;
+  layer->Execute([&] { layer->CheckDependency(bo, lines); });
+  QString text;
+  const bool dependants = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.section(QLatin1Char(' '), 0, 0) != QLatin1String("0"); });
+  if (dependants) {
+    text = QStringLiteral("Von diesem Datensatz hängen weitere Datensätze ab.\r\n");
+    for (const QString& l : lines)
+      text += l + QStringLiteral("\r\n");
+  }
+  return text + QStringLiteral("Soll dieser Datensatz wirklich gelöscht werden?");
+}
+
+bool TDlgBase::ConfirmDelete(const TBOBase& bo)
+{
+  return QMessageBox::question(this, windowTitle(), BuildConfirmationText(bo), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDlgBase::ShowError(const std::exception& e)

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 class QAction;
+class TBOBase;
 class TGlobalState;
 
 // Base of every window of the program: the main window, its pages, the
@@ -32,12 +34,27 @@ public:
   virtual QString GetDirtyReasonString() const { return QStringLiteral("Kein Grund"); }
   virtual void PageShown() {}
 
+  // The delete question with the lines of the records that depend on bo.
+  QString BuildConfirmationText(const TBOBase& bo);
+  virtual bool ConfirmDelete(const TBOBase& bo);
+
+  // Second construction step, run by Create, Execute and CreateEmbedded once
+  // the object is complete, so that a base class can call what a screen overrides.
+  virtual void Initialize() {}
+
+  // Creates a window of class T (constructor, then Initialize).
+  template <class T, class... Args>
+  static std::unique_ptr<T> Create(QWidget* owner, Args&&... args)
+  {
+    auto dlg = std::make_unique<T>(owner, std::forward<Args>(args)...);
+    dlg->Initialize();
+    return dlg;
+  }
   // Shows a window of class T modally with owner as its owner, then frees it.
   template <class T, class... Args>
   static int Execute(QWidget* owner, Args&&... args)
   {
-    T dlg(owner, std::forward<Args>(args)...);
-    return dlg.exec();
+    return Create<T>(owner, std::forward<Args>(args)...)->exec();
   }
   // Creates a window of class T inside parent, filling it, without frame.
   template <class T, class... Args>
@@ -45,6 +62,7 @@ public:
   {
     T* dlg = new T(owner, std::forward<Args>(args)...);
     dlg->embedInto(parent);
+    dlg->Initialize();
     return dlg;
   }
   void embedInto(QWidget* parent);
@@ -101,6 +119,8 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void customEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void countDown();

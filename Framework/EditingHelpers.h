@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QTableView;
+
+// Completes and checks typed dates: "1.3." is the 1 March of this year, "15" the
+// 15th of this month (or of the last, when that lies ahead), two-digit years
+// are completed to the nearer century. A typed comma counts as a full stop.
+class TDateChecker {
+public:
+  explicit TDateChecker(const QDate& today = QDate::currentDate());
+
+  // The completed date, or an invalid date when the input is no date.
+  QDate MakeDateComplete(const QString& input);
+  bool ParseError() const { return m_parseError; }
+  // Completes the edit's text and colours it: red no date, yellow far in the
+  // future, silver old, normal otherwise.
+  void CheckEdit(QLineEdit* edit);
+
+  QDate CurrentDate() const { return m_date; }
+  QDate DateTooOld = QDate();
+  QDate DistantFuture = QDate();
+
+private:
+  bool m_parseError = false;
+  QDate m_date;
+};
+
+// Corrects the spelling of combo-box text: when a registered box loses the
+// focus and its text equals an item but for case, it takes the item's spelling.
+class TAutoCompleteHelper {
+public:
+  void RegisterComboBox(QComboBox* box);
+  bool IsRegistered(const QComboBox* box) const;
+
+private:
+  QList<QPointer<QComboBox>> m_boxes;
+};
+
+// Puts a list on the clipboard as plain text and as HTML at once.
+void SetClipboardTextAndHtml(const QString& text, const QString& html);
+
+// Text and HTML of a table: every row, the header first. Text cells are quoted
+// (a quote inside doubled), HTML cells escaped.
+QString QuoteCsvCell(const QString& text);
+QString TableToText(const QList<QStringList>& rows);
+QString TableToHtml(const QList<QStringList>& rows);
+QString StringGridToText(const QTableView* grid);
+QString StringGridToHtml(const QTableView* grid);
