@@ -74,6 +74,7 @@ public:
   static int RightCode(const QObject* component);
 
   // --- font size ------------------------------------------------------------------
+  void SetFontSizeForTest(int size) { SetFontSize(size); }
   void IncreaseFontSize() { SetFontSize(m_currentFontSize + 2); }
   void DecreaseFontSize() { SetFontSize(m_currentFontSize - 2); }
   void ResetFontSize() { SetFontSize(m_defaultFontSize); }

@@ -400,7 +400,18 @@ TDlgGridBase::TDlgGridBase(QWidget* owner) : TDlgBase(owner)
   connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
 }
 
-TDlgGridBase::~TDlgGridBase() = default;
+TDlgGridBase::~TDlgGridBase()
+{
+  // Children outlive the members of this class; they must not reach back into them.
+  m_initialized = false;
+  Grid->setModel(nullptr);
+  delete m_model;
+  m_model = nullptr;
+  delete m_selector;
+  delete m_detail;
+  m_selector = nullptr;
+  m_detail = nullptr;
+}
 
 TDlgSelectorBase* TDlgGridBase::CreateSelector()
 {
@@ -676,7 +687,7 @@ void TDlgGridBase::SetInputStatus(int status)
 
 void TDlgGridBase::UpdateActions()
 {
-  if (!m_initialized)
+  if (!m_initialized || !m_detail)
     return;
   const bool browsing = m_inputStatus == isBrowsing;
   const bool hasRows = m_list.Count() > 0;
@@ -886,11 +897,8 @@ TDlgRowSortableBase::TDlgRowSortableBase(QWidget* owner) : TDlgGridBase(owner)
 void TDlgRowSortableBase::Initialize()
 {
   TDlgGridBase::Initialize();
+  // The sort buttons stand right of the grid; the later width rule wins over the base's.
   TPositionManager& pm = PositionManager();
-  pm.RemoveRules(Grid);
-  pm.AddRule(new TPRPosition(Grid, TPosition::isBelowOf, lblDataRowcount, 5));
-  pm.AddRule(new TPRSnapTo(Grid, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xVerticalTotal, nullptr, 0));
   pm.AddRule(new TPRSnapTo(btnMoveUp, TSnapTo::stTop, 0));
   pm.AddRule(new TPRPosition(btnMoveDown, TPosition::isBelowOf, btnMoveUp, 4));
   pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,8 @@ QString captionOf(const QWidget* w)
     return shownText(b->text());
   if (auto* g = qobject_cast<const QGroupBox*>(w))
     return shownText(g->title());
+  if (auto* l = qobject_cast<const QLabel*>(w))
+    return shownText(l->text());
   return QString();
 }
 
@@ -247,8 +250,13 @@ void TPRResizeBitBtn::DoAlign()
 
 void TPRResizeGrid::DoAlign()
 {
-  if (auto* grid = qobject_cast<QTableView*>(c()))
-    grid->verticalHeader()->setDefaultSectionSize(textExtent(c(), QStringLiteral("SomeTextmitUnterlänge")).height() + 4);
+  if (auto* grid = qobject_cast<QTableView*>(c())) {
+    const int height = textExtent(c(), QStringLiteral("SomeTextmitUnterlänge")).height() + 4;
+    grid->verticalHeader()->setMinimumSectionSize(qMin(grid->verticalHeader()->minimumSectionSize(), height));
+    grid->verticalHeader()->setDefaultSectionSize(height);
+    for (int row = 0; row < grid->verticalHeader()->count(); ++row)
+      grid->setRowHeight(row, height);
+  }
 }
 
 void TPRResizeEdit::DoAlign()
