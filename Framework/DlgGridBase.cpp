@@ -488,6 +488,12 @@ void TDlgGridBase::customEvent(QEvent* event)
   TDlgBase::customEvent(event);
   if (firstShow) {
     setProperty("velmoraGridShown", true);
+    Guarded([this] {
+      m_synchronizer.SetColumnCount(m_model->columnCount());
+      m_synchronizer.SetGrid(Grid);
+      m_synchronizer.SetMasterPanel(m_detail->pnBase);
+      m_synchronizer.FormHasResized();
+    });
     if (!pnSelector->isVisible())
       postNotification(CountdownEvent());  // the hidden selector counts down for itself
     SetInputStatus(isBrowsing);
@@ -503,6 +509,13 @@ void TDlgGridBase::hideEvent(QHideEvent* event)
   if (!objectName().isEmpty())
     Guarded([this] { GlobalState().SaveGridSetting(Grid); });
   TDlgBase::hideEvent(event);
+}
+
+void TDlgGridBase::resizeEvent(QResizeEvent* event)
+{
+  TDlgBase::resizeEvent(event);
+  if (property("velmoraGridShown").toBool())
+    m_synchronizer.FormHasResized();
 }
 
 void TDlgGridBase::keyPressEvent(QKeyEvent* event)

@@ -7,6 +7,7 @@
 #include "Framework/DataObject.h"
 #include "Framework/DlgBase.h"
 #include "Framework/Filters.h"
+#include "Framework/Synchronizer.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -219,6 +220,7 @@ public:
   QList<TGridColumnInfo>& GridInfo() { return m_gridInfo; }
   TEnumerateFilterBase* EnumerateFilter() const { return m_filter.get(); }
   TDlgSelectorBase* DlgSelector() const { return m_selector; }
+  TSynchronizer& Synchronizer() { return m_synchronizer; }
   TDlgDetailBase* DlgDetail() const { return m_detail; }
   int InputStatusValue() const { return m_inputStatus; }
   const TSortStatus& SortStatus() const { return m_sortStatus; }
@@ -248,6 +250,7 @@ protected:
   void customEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void updateRowCount();
   void selectRow(int row);
   virtual void afterListChanged() {}
@@ -269,6 +272,7 @@ protected:
   TDlgSelectorBase* m_selector = nullptr;
   TDlgDetailBase* m_detail = nullptr;
   TGridModel* m_model = nullptr;
+  TSynchronizer m_synchronizer;
   bool m_initialized = false;
 };
 

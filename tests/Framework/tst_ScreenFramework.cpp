@@ -9,6 +9,7 @@
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
 #include "Framework/PageController.h"
+#include "Framework/Synchronizer.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
@@ -22,6 +23,8 @@
 #include <QMimeData>
 #include <QTabBar>
 #include <QHeaderView>
+#include <QSplitter>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
 #include <optional>
@@ -101,6 +104,16 @@ public:
 };
 
 }  // namespace
+
+QString errorOf(const std::function<void()>& f)
+{
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return "<kein Fehler>";
+}
 
 class TestScreenFramework : public QObject {
   Q_OBJECT
@@ -391,6 +404,55 @@ private slots:
     rights.Add(r);
     pc.UpdateRechte(rights);
     QCOMPARE(tabs.count(), 2);
+  }
+
+  void synchronizer()
+  {
+    QWidget host;
+    host.resize(600, 300);
+    QTableView grid(&host);
+    grid.setGeometry(0, 0, 600, 150);
+    QStandardItemModel model(2, 3);
+    grid.setModel(&model);
+    QWidget master(&host);
+    master.setGeometry(0, 160, 600, 40);
+    QSplitter splitter(&master);
+    splitter.setGeometry(0, 0, 600, 40);
+    QWidget a, b, c;
+    a.setProperty("velmoraColumn", 0);
+    b.setProperty("velmoraColumn", 1);
+    c.setProperty("velmoraColumn", 2);
+    c.setProperty("velmoraClientAligned", true);
+    b.setMinimumWidth(90);
+    for (QWidget* w : {&a, &b, &c})
+      splitter.addWidget(w);
+    splitter.setSizes({120, 150, 330});
+    host.show();
+
+    TSynchronizer sync;
+    sync.SetColumnCount(2);
+    QCOMPARE(errorOf([&] { sync.SetGrid(&grid); }), QString("2 Spalten erwartet, 3 bekommen"));
+    sync.SetColumnCount(3);
+    sync.SetGrid(&grid);
+    sync.SetMasterPanel(&master);
+    QCOMPARE(grid.columnWidth(0), a.width());  // panels to grid
+    QCOMPARE(grid.columnWidth(1), b.width());
+    QVERIFY(grid.columnWidth(2) > 100);        // the fill column takes the rest
+
+    grid.setColumnWidth(0, 180);                // grid to panels
+    QCOMPARE(a.width(), 180);
+    grid.setColumnWidth(1, 40);                 // not below the panel's minimum
+    QCOMPARE(grid.columnWidth(1), 90);
+
+    QWidget extra;
+    extra.setProperty("velmoraColumn", 5);
+    splitter.addWidget(&extra);
+    QCOMPARE(errorOf([&] { sync.SetMasterPanel(&master); }), QString("Zuviele Panels"));
+    extra.setProperty("velmoraColumn", 7);
+    model.insertColumn(3);
+    sync.SetColumnCount(4);
+    sync.SetGrid(&grid);
+    QCOMPARE(errorOf([&] { sync.SetMasterPanel(&master); }), QString("Annahme TabOrder< FColumnCount verletzt"));
   }
 
   void dateCompletion_data()
