@@ -312,3 +312,12 @@ public:
   QAction* ActClose = nullptr;
   QAction* ActSearchReplace = nullptr;
 };
+
+// Lists restricted by the selected parent: the selector filter by default.
+class TDlgColumnSortableBase : public TDlgGridBase {
+  Q_OBJECT
+
+public:
+  using TDlgGridBase::TDlgGridBase;
+  const TClassInfo& GetEnumerateFilterClass() const override { return TEnumerateFilterSelector::StaticClass(); }
+};

@@ -3,7 +3,10 @@
 #include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/DlgGridBase.h"
+#include "Framework/DlgDetailContainer.h"
+#include "Framework/DlgSearchFilter.h"
 #include "Framework/DlgSearchReplace.h"
+#include "Framework/EditableLabelManager.h"
 #include "Framework/EditingHelpers.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
@@ -20,6 +23,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTabBar>
 #include <QHeaderView>
@@ -453,6 +459,115 @@ private slots:
     sync.SetColumnCount(4);
     sync.SetGrid(&grid);
     QCOMPARE(errorOf([&] { sync.SetMasterPanel(&master); }), QString("Annahme TabOrder< FColumnCount verletzt"));
+  }
+
+  void detailContainer()
+  {
+    TBOThema thema;
+    thema.SetId(7);
+    thema.Name = "Alt";
+    auto factory = [](QWidget* owner) -> TDlgDetailBase* {
+      auto* d = new TDlgNamedDetail(owner);
+      d->SetInternalBO(new TBOThema);
+      return d;
+    };
+    test::whenModal<TDlgDetailContainer>([](TDlgDetailContainer* c) {
+      auto* d = static_cast<TDlgNamedDetail*>(c->Detail());
+      d->edName->setText("Verworfen");
+      c->btnCancel->click();
+    });
+    QCOMPARE(TDlgDetailContainer::Execute(nullptr, factory, "DlgThemaDetail", "Thema", thema), int(QDialog::Rejected));
+    QCOMPARE(thema.Name, QString("Alt"));
+
+    test::whenModal<TDlgDetailContainer>([](TDlgDetailContainer* c) {
+      auto* d = static_cast<TDlgNamedDetail*>(c->Detail());
+      QCOMPARE(d->edName->text(), QString("Alt"));
+      d->edName->setText("");
+      QVERIFY(!c->btnAccept->isEnabled());  // not valid without a name
+      d->edName->setText("Neu");
+      test::screenshot(c, "detailcontainer");
+      c->btnAccept->click();
+    });
+    QCOMPARE(TDlgDetailContainer::Execute(nullptr, factory, "DlgThemaDetail", "Thema", thema), int(QDialog::Accepted));
+    QCOMPARE(thema.Name, QString("Neu"));
+    QCOMPARE(thema.Id(), 7);  // fields the detail does not show are kept
+  }
+
+  void searchFilter()
+  {
+    TStringList list;
+    list.AddObject("Erziehung", 1);
+    list.AddObject("Medizin", 2);
+    list.AddObject("Informatik", 3);
+    list.AddObject("Germanistik", 4);
+    auto dlg = TDlgBase::Create<TDlgSearchFilter>(nullptr);
+    dlg->SetSearchList(list);
+    dlg->SetSearchMask("  ");
+    QCOMPARE(dlg->edFilterResult->count(), 0);  // an empty mask lists nothing
+    dlg->SetSearchMask("er");
+    QStringList found;
+    for (int i = 0; i < dlg->edFilterResult->count(); ++i)
+      found << dlg->edFilterResult->item(i)->text();
+    QCOMPARE(found, (QStringList{"Erziehung", "Germanistik"}));
+    QVERIFY(!dlg->btnSelect->isEnabled());
+    dlg->edFilterResult->setCurrentRow(1);
+    QVERIFY(dlg->btnSelect->isEnabled());
+    QCOMPARE(dlg->SelectedId(), 4);
+
+    // Typing restarts the timer; the list follows 500 ms after the last keystroke.
+    dlg->edFilter->setText("MED");
+    QCOMPARE(dlg->edFilterResult->count(), 2);
+    QTRY_COMPARE(dlg->edFilterResult->count(), 1);
+  }
+
+  void editableLabels()
+  {
+    QWidget parent;
+    auto* first = new QLabel(&parent);
+    first->move(10, 10);
+    TPositionManager pm(&parent);
+    TEditableLabelManager row(&parent, &parent, first, true, &pm);
+    QStringList opened;
+    row.OnOpenMail = [&](const QString& a) { opened << a; };
+    int accepted = 0;
+    row.OnAccept = [&] { ++accepted; };
+
+    row.SetText("a@example.org\nb@example.org");
+    QCOMPARE(row.Text(), QString("a@example.org\nb@example.org"));
+    QVERIFY(row.Labels()[1]->isVisibleTo(&parent));
+    QVERIFY(row.Labels()[1]->x() > first->x() + first->width());
+    QVERIFY(row.Labels()[0]->font().underline());
+
+    // Accepting an empty text for an existing entry removes it.
+    row.EditLabel(0);
+    QVERIFY(row.IsEditing());
+    QVERIFY(!row.AddButton()->isVisibleTo(&parent));
+    row.Editor()->clear();
+    QTest::keyClick(row.Editor(), Qt::Key_Return);
+    QCOMPARE(row.Text(), QString("b@example.org"));
+    QCOMPARE(accepted, 1);
+
+    // An empty new entry adds nothing; a typed one is added.
+    row.Add();
+    row.Editor()->clear();
+    row.Accept();
+    QCOMPARE(row.Text(), QString("b@example.org"));
+    row.Add();
+    row.Editor()->setText("c@example.org");
+    row.Accept();
+    QCOMPARE(row.Text(), QString("b@example.org\nc@example.org"));
+    row.EditLabel(1);
+    row.Editor()->setText("geändert");
+    QTest::keyClick(row.Editor(), Qt::Key_Escape);  // cancel changes nothing
+    QCOMPARE(row.Text(), QString("b@example.org\nc@example.org"));
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row.Labels()[0], &release);
+    QCOMPARE(opened, QStringList{"b@example.org"});
+    QVERIFY(row.IsEditing());
+    row.Cancel();
+    row.SetCanAdd(false);
+    QVERIFY(!row.AddButton()->isEnabled());
   }
 
   void dateCompletion_data()
