@@ -5,6 +5,8 @@
 #include "Framework/GlobalState.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QScreen>
 #include <algorithm>
 #include <QCoreApplication>
 #include <QEvent>
@@ -105,6 +107,13 @@ void TDlgBase::resizeEvent(QResizeEvent* event)
 {
   QDialog::resizeEvent(event);
   m_positionManager.ApplyPositionRules();
+  // Drop-down lists fit below their box on the screen, at least 8 entries.
+  if (const QScreen* s = screen())
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+      const int itemHeight = qMax(1, box->fontMetrics().height() + 4);
+      const int below = s->availableGeometry().bottom() - box->mapToGlobal(QPoint(0, box->height())).y() - 10;
+      box->setMaxVisibleItems(qMax(8, below / itemHeight));
+    }
 }
 
 void TDlgBase::SetRightCode(QObject* component, int code)
@@ -238,6 +247,70 @@ void TDlgBase::keyPressEvent(QKeyEvent* event)
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void TDlgBase::AddToComboBox(QComboBox* box, int id, const QString& name)
+{
+  const int existing = box->findData(id);
+  if (existing >= 0 && (box->itemText(existing) == name || box->findText(name) < 0))
+    box->removeItem(existing);
+  box->addItem(name, id);
+  box->model()->sort(0);
+}
+
+void TDlgBase::SelectInComboBox(QComboBox* box, int id)
+{
+  const int index = box->findData(id);
+  box->setCurrentIndex(index);
+  if (index < 0 && box->isEditable())
+    box->setEditText(QString());
+}
+
+int TDlgBase::GetSelectedId(const QComboBox* box, int def)
+{
+  return box->currentIndex() >= 0 ? box->currentData().toInt() : def;
+}
+
+void TDlgBase::LoadComboBox(const TClassInfo& boClass, QComboBox* box, const TEnumerateFilterBase* filter)
+{
+  TDatabaseLayer* layer = TDatabaseLayer::Current();
+  if (!layer)
+    throw EFrameworkException(QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
+  const int selected = GetSelectedId(box);
+  TEnumerateFilterNoFilter noFilter;
+  TStringList items;
+  layer->EnumerateToStrings(boClass, items, filter ? filter : &noFilter, &GlobalState().AktuellerAnwender());
+  const QSignalBlocker block(box);
+  box->clear();
+  for (const TStringItem& item : items)
+    box->addItem(item.Text, item.Id);
+  SelectInComboBox(box, selected);
+}
+
+void TDlgBase::SetupSexComboBox(QComboBox* box)
+{
+  box->clear();
+  box->addItems({QStringLiteral("weiblich"), QStringLiteral("männlich"), QStringLiteral("divers"), QStringLiteral("keine Angabe")});
+}
+
+void TDlgBase::SelectInSexComboBox(QComboBox* box, TSex sex)
+{
+  switch (sex) {
+    case TSex::ksMale: box->setCurrentIndex(1); break;
+    case TSex::ksFemale: box->setCurrentIndex(0); break;
+    case TSex::ksDivers: box->setCurrentIndex(2); break;
+    case TSex::ksNotNamed: box->setCurrentIndex(3); break;
+  }
+}
+
+TSex TDlgBase::GetSexFromSexComboBox(const QComboBox* box)
+{
+  switch (box->currentIndex()) {
+    case 0: return TSex::ksFemale;
+    case 1: return TSex::ksMale;
+    case 2: return TSex::ksDivers;
+    default: return TSex::ksNotNamed;
+  }
 }
 
 QString TDlgBase::BuildConfirmationText(const TBOBase& bo)

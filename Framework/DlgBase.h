@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Framework/DataObject.h"
 #include "Framework/PositionManager.h"
 
 #include <QDialog>
@@ -8,7 +9,10 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class TBOBase;
+class TClassInfo;
+class TEnumerateFilterBase;
 class TGlobalState;
 
 // Base of every window of the program: the main window, its pages, the
@@ -33,6 +37,16 @@ public:
   virtual void RefreshData() { RefreshDisplay(); }
   virtual QString GetDirtyReasonString() const { return QStringLiteral("Kein Grund"); }
   virtual void PageShown() {}
+
+  // --- combo boxes carrying the keys of their entries -----------------------------
+  static void AddToComboBox(QComboBox* box, int id, const QString& name);
+  static void SelectInComboBox(QComboBox* box, int id);
+  static int GetSelectedId(const QComboBox* box, int def = -1);
+  // Fills the box with the pick list of a class (inside Execute); keeps the selected key.
+  void LoadComboBox(const TClassInfo& boClass, QComboBox* box, const TEnumerateFilterBase* filter = nullptr);
+  static void SetupSexComboBox(QComboBox* box);
+  static void SelectInSexComboBox(QComboBox* box, TSex sex);
+  static TSex GetSexFromSexComboBox(const QComboBox* box);
 
   // The delete question with the lines of the records that depend on bo.
   QString BuildConfirmationText(const TBOBase& bo);

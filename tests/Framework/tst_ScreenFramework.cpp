@@ -412,6 +412,49 @@ private slots:
     QCOMPARE(tabs.count(), 2);
   }
 
+  void comboBoxesAndConfirmation()
+  {
+    exec("insert into Thema (Id, Name, PosInList) values (1, 'Beta', 1)");
+    exec("insert into Thema (Id, Name, PosInList) values (2, 'Alpha', 2)");
+    TDlgPlain dlg;
+    QComboBox box;
+    m_layer.Execute([&] { dlg.LoadComboBox(TBOThema::StaticClass(), &box); });
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.itemText(0), QString("Alpha"));  // pick lists come sorted by name
+    TDlgBase::SelectInComboBox(&box, 1);
+    QCOMPARE(TDlgBase::GetSelectedId(&box), 1);
+    exec("update Thema set Name = 'Beta neu' where Id = 1");
+    m_layer.Execute([&] { dlg.LoadComboBox(TBOThema::StaticClass(), &box); });
+    QCOMPARE(TDlgBase::GetSelectedId(&box), 1);  // the selection survives a reload
+    exec("delete from Thema where Id = 1");
+    m_layer.Execute([&] { dlg.LoadComboBox(TBOThema::StaticClass(), &box); });
+    QCOMPARE(TDlgBase::GetSelectedId(&box, -7), -7);  // a deleted entry: nothing selected
+    TDlgBase::AddToComboBox(&box, 2, "Anders");       // the key present under another name: replaced
+    QCOMPARE(box.count(), 1);
+    QCOMPARE(box.itemText(0), QString("Anders"));
+
+    TDlgBase::SetupSexComboBox(&box);
+    QCOMPARE(box.itemText(1), QString("männlich"));
+    for (TSex sex : {TSex::ksMale, TSex::ksFemale, TSex::ksDivers, TSex::ksNotNamed}) {
+      TDlgBase::SelectInSexComboBox(&box, sex);
+      QCOMPARE(TDlgBase::GetSexFromSexComboBox(&box), sex);
+    }
+
+    // The delete question lists dependants only when there are some.
+    exec("insert into Thema (Id, Name, PosInList) values (3, 'Gamma', 3)");
+    TBOThema unused;
+    unused.SetId(2);
+    QCOMPARE(dlg.BuildConfirmationText(unused), QString("Soll dieser Datensatz wirklich gelöscht werden?"));
+    exec("insert into GruppeArt (Id, Name, ThemaId, BeratungsartId) values (1, 'G', 3, 0)");
+    TBOThema used;
+    used.SetId(3);
+    QCOMPARE(dlg.BuildConfirmationText(used),
+             QString("Von diesem Datensatz hängen weitere Datensätze ab.\r\n1 Gruppenart(en)\r\n0 Einzelkontakt(e)\r\n"
+                     "0 Veranstaltungskontakt(e)\r\n0 Workshoptermin(e)\r\n0 Studienchecker\r\n"
+                     "Soll dieser Datensatz wirklich gelöscht werden?"));
+    exec("delete from GruppeArt where Id <> 0");
+  }
+
   void synchronizer()
   {
     QWidget host;
