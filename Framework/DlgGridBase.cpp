@@ -1033,6 +1033,7 @@ void TDlgStammdaten::SetupGridColumns()
   TGridColumnInfo name;
   name.Caption = QStringLiteral("Name");
   name.Alignment = 2;
+  name.Width = 240;
   m_gridInfo << name;
 }
 

@@ -11,6 +11,7 @@
 #include "Framework/SettingsFolder.h"
 #include "Persistence/Firebird/FbError.h"
 #include "UserInterface/DlgAutoBackup.h"
+#include "UserInterface/DlgTerminart.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,7 +181,7 @@ void TDlgMain::buildMenu()
 
   // The screens that exist; the others stay disabled until they arrive.
   m_available = {QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"), QStringLiteral("ActDBConfig"),
-                 QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup")};
+                 QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup"), QStringLiteral("ActTerminart")};
 
   auto on = [this](const QString& name, auto&& f) {
     connect(Action(name), &QAction::triggered, this, [this, f] {
@@ -196,6 +197,10 @@ void TDlgMain::buildMenu()
   });
   on(QStringLiteral("ActDBConfig"), [this] { configureDatabase(); });
   on(QStringLiteral("ActRefresh"), [this] { RefreshData(); });
+  on(QStringLiteral("ActTerminart"), [this] {
+    TDlgBase::Execute<TDlgTerminart>(this);
+    RefreshData();
+  });
   on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
 }
 

@@ -3,11 +3,14 @@
 #include "Framework/DlgMain.h"
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
+#include "Framework/DlgGridBase.h"
+#include "UserInterface/DlgTerminart.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbServices.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,7 +74,7 @@ private slots:
     // Without a user: only the information page, every tagged action disabled.
     QCOMPARE(w.PageSelector()->count(), 1);
     QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
-    const QStringList usable = {"ActBeenden", "ActReconnect", "ActDBConfig", "ActRefresh", "ActAutobackup",
+    const QStringList usable = {"ActBeenden", "ActReconnect", "ActDBConfig", "ActRefresh", "ActAutobackup", "ActTerminart",
                                 "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
     int tagged = 0;
     for (QAction* a : w.findChildren<QAction*>()) {
@@ -195,6 +198,31 @@ private slots:
     QVERIFY(warning.contains("nicht hergestellt"));
     QVERIFY(TGlobalState::Current()->DMMain()->IsConnected());
     QCOMPARE(ini.ReadString("Database", "Path"), good.path());
+    w.CloseWithoutQuestions();
+  }
+
+  void terminartScreenFromTheMenu()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    waitForVersion(w);
+    QStringList before, after;
+    test::whenModal<TDlgTerminart>([&](TDlgTerminart* dlg) {
+      QTRY_COMPARE(dlg->BOList().Count(), 5);
+      for (int i = 0; i < 5; ++i)
+        before << dlg->GetCellText(*dlg->BOList().Items(i), 0) + "=" + dlg->GetCellText(*dlg->BOList().Items(i), 1);
+      dlg->SelectRowById(2);  // Zoom
+      dlg->ActEdit->trigger();
+      static_cast<TDlgTerminartDetail*>(dlg->DlgDetail())->edStandard->setChecked(true);
+      dlg->ActAccept->trigger();
+      for (int i = 0; i < 5; ++i)
+        after << dlg->GetCellText(*dlg->BOList().Items(i), 0) + "=" + dlg->GetCellText(*dlg->BOList().Items(i), 1);
+      test::screenshot(dlg, "terminarten");
+      dlg->btnClose->click();
+    });
+    w.Action("ActTerminart")->trigger();
+    QCOMPARE(before, (QStringList{"Präsenz=Nein", "Zoom=Nein", "Telefon=Nein", "Mail=Nein", "Keine Angabe=Ja"}));
+    QCOMPARE(after, (QStringList{"Präsenz=Nein", "Zoom=Ja", "Telefon=Nein", "Mail=Nein", "Keine Angabe=Nein"}));
     w.CloseWithoutQuestions();
   }
 

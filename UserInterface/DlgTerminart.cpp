@@ -1,0 +1,93 @@
+#include "UserInterface/DlgTerminart.h"
+
+#include "BusinessObjects/BOKataloge.h"
+#include "Framework/DatabaseLayer.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+TDlgTerminart::TDlgTerminart(QWidget* owner) : TDlgStammdaten(owner)
+{
+  setObjectName(QStringLiteral("DlgTerminart"));
+  setWindowTitle(QStringLiteral("Stammdaten Terminarten"));
+}
+
+const TClassInfo* TDlgTerminart::GetBOClass() const
+{
+  return &TBOTerminart::StaticClass();
+}
+
+void TDlgTerminart::SetupGridColumns()
+{
+  TDlgStammdaten::SetupGridColumns();
+  TGridColumnInfo standard;
+  standard.Caption = QStringLiteral("Standard");
+  standard.Alignment = 2;
+  GridInfo() << standard;
+}
+
+QString TDlgTerminart::GetCellText(const TBOBase& bo, int column) const
+{
+  if (column == 1)
+    return static_cast<const TBOTerminart&>(bo).IsStandard ? QStringLiteral("Ja") : QStringLiteral("Nein");
+  return TDlgStammdaten::GetCellText(bo, column);
+}
+
+TBOBase* TDlgTerminart::CreateNewItem(int)
+{
+  auto* t = new TBOTerminart;
+  t->PosInList = LargestPosInList() + 1;
+  return t;
+}
+
+TDlgDetailBase* TDlgTerminart::CreateDetailDialog()
+{
+  auto* detail = new TDlgTerminartDetail(this);
+  detail->SetInternalBO(new TBOTerminart);
+  return detail;
+}
+
+void TDlgTerminart::afterListChanged()
+{
+  const TBOBase* current = CurrentBO();
+  const int id = current ? current->Id() : -1;
+  Guarded([this] { TDatabaseLayer::Current()->Execute([this] { ReloadList(); }); });
+  SelectRowById(id);
+}
+
+TDlgTerminartDetail::TDlgTerminartDetail(QWidget* owner) : TDlgNamedDetail(owner)
+{
+  edStandard = new QCheckBox(QStringLiteral("Standard"), pnName);
+  edStandard->setObjectName(QStringLiteral("edStandard"));
+  TPositionManager& pm = PositionManager();
+  pm.RemoveRules(pnName);
+  pm.RemoveRules(pnBase);
+  pm.AddRule(new TPRResizeCheckBox(edStandard));
+  pm.AddRule(new TPRSnapTo(edStandard, TSnapTo::stRight, 4));
+  pm.AddRule(new TPRAlignment(edStandard, TAlignment::isBottomAlignedwith, edName));
+  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontal, edStandard, 12));
+  pm.AddRule(new TPRSnapTo(pnBase, TSnapTo::stLeft, 0));
+  pm.AddRule(new TPRExtent(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0));
+  pm.AddRule(new TPRSnapTo(pnName, TSnapTo::stLeft, 0));
+  pm.AddRule(new TPRExtent(pnName, TExtendTo::xHorizontalTotal, nullptr, 0));
+  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
+  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+}
+
+void TDlgTerminartDetail::FromBOToDisplayArea(const TBOBase& bo)
+{
+  TDlgNamedDetail::FromBOToDisplayArea(bo);
+  edStandard->setChecked(static_cast<const TBOTerminart&>(bo).IsStandard);
+}
+
+void TDlgTerminartDetail::FromDisplayAreaToBO(TBOBase& bo)
+{
+  TDlgNamedDetail::FromDisplayAreaToBO(bo);
+  static_cast<TBOTerminart&>(bo).IsStandard = edStandard->isChecked();
+}
+
+void TDlgTerminartDetail::ClearDisplayArea()
+{
+  TDlgNamedDetail::ClearDisplayArea();
+  edStandard->setChecked(false);
+}
