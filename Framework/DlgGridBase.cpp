@@ -422,10 +422,10 @@ void TDlgGridBase::Initialize()
 {
   m_filter.reset(static_cast<TEnumerateFilterBase*>(GetEnumerateFilterClass().Create()));
   SetupGridColumns();
+  m_model->Reset();
   for (int i = 0; i < m_gridInfo.size(); ++i)
     if (m_gridInfo[i].Width != 0)
       Grid->setColumnWidth(i, m_gridInfo[i].Width);
-  m_model->Reset();
   Grid->horizontalHeader()->setStretchLastSection(true);
 
   m_detail = CreateDetailDialog();

@@ -11,9 +11,12 @@
 #include "Framework/SettingsFolder.h"
 #include "Persistence/Firebird/FbError.h"
 #include "UserInterface/DlgAutoBackup.h"
+#include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgTerminart.h"
 
 #include <QApplication>
+#include <type_traits>
 #include <QCloseEvent>
 #include <QDir>
 #include <QMenuBar>
@@ -197,10 +200,27 @@ void TDlgMain::buildMenu()
   });
   on(QStringLiteral("ActDBConfig"), [this] { configureDatabase(); });
   on(QStringLiteral("ActRefresh"), [this] { RefreshData(); });
-  on(QStringLiteral("ActTerminart"), [this] {
-    TDlgBase::Execute<TDlgTerminart>(this);
-    RefreshData();
-  });
+  // Catalogue screens; those that change what pages show refresh the page afterwards.
+  auto screen = [this, &on](const char* action, auto tag, bool refresh) {
+    using Screen = typename decltype(tag)::type;
+    m_available.insert(QString::fromLatin1(action));
+    on(QString::fromLatin1(action), [this, refresh] {
+      TDlgBase::Execute<Screen>(this);
+      if (refresh)
+        RefreshData();
+    });
+  };
+  screen("ActTerminart", std::type_identity<TDlgTerminart>{}, true);
+  screen("ActFamilienstand", std::type_identity<TDlgFamilienstand>{}, false);
+  screen("ActOrt", std::type_identity<TDlgOrt>{}, false);
+  screen("ActStudienrichtung", std::type_identity<TDlgStudienrichtungen>{}, false);
+  screen("ActStudienrichtungsgruppen", std::type_identity<TDlgStudienrichtungsgruppen>{}, false);
+  screen("ActUniversitaet", std::type_identity<TDlgUniversitaet>{}, false);
+  screen("ActFakultaet", std::type_identity<TDlgFakultaet>{}, false);
+  screen("ActBetreuer", std::type_identity<TDlgBetreuer>{}, true);
+  screen("ActThema", std::type_identity<TDlgThema>{}, true);
+  screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);
+  screen("ActBeratungsart", std::type_identity<TDlgBeratungsart>{}, true);
   on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
 }
 

@@ -1,0 +1,511 @@
+#include "UserInterface/DlgKataloge.h"
+
+#include "BusinessObjects/BOKataloge.h"
+#include "Framework/DatabaseLayer.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+
+TDlgKatalog::TDlgKatalog(QWidget* owner, const TClassInfo& boClass, const QString& objectName, const QString& caption)
+    : TDlgStammdaten(owner), m_boClass(boClass)
+{
+  setObjectName(objectName);
+  setWindowTitle(caption);
+}
+
+TBOBase* TDlgKatalog::CreateNewItem(int)
+{
+  auto* bo = static_cast<TBONamed*>(m_boClass.Create());
+  bo->PosInList = LargestPosInList() + 1;
+  return bo;
+}
+
+TDlgBetreuerArt::TDlgBetreuerArt(QWidget* owner)
+    : TDlgKatalog(owner, TBOBetreuerArt::StaticClass(), QStringLiteral("DlgBetreuerArt"), QStringLiteral("Arten von Betreuern")) {}
+TDlgThema::TDlgThema(QWidget* owner)
+    : TDlgKatalog(owner, TBOThema::StaticClass(), QStringLiteral("DlgThema"), QStringLiteral("Stammdaten Thema")) {}
+TDlgFamilienstand::TDlgFamilienstand(QWidget* owner)
+    : TDlgKatalog(owner, TBOFamilienstand::StaticClass(), QStringLiteral("DlgFamilienstand"), QStringLiteral("Stammdaten Familienstand")) {}
+TDlgStudienrichtungsgruppen::TDlgStudienrichtungsgruppen(QWidget* owner)
+    : TDlgKatalog(owner, TBOStudienrichtungsgruppe::StaticClass(), QStringLiteral("DlgStudienrichtungsgruppen"),
+                  QStringLiteral("Stammdaten Studienrichtungsgruppen")) {}
+
+TDlgStudienrichtungen::TDlgStudienrichtungen(QWidget* owner)
+    : TDlgKatalog(owner, TBOStudienrichtung::StaticClass(), QStringLiteral("DlgStudienrichtungen"),
+                  QStringLiteral("Stammdaten Studienrichtungen"))
+{
+  btnSortAscending = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("A–Z"), pnSortButtons);
+  btnSortAscending->setObjectName(QStringLiteral("btnSortAscending"));
+  btnSortAscending->setToolTip(QStringLiteral("Studienrichtungen aufsteigend sortieren"));
+  btnSortDescending = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Z–A"), pnSortButtons);
+  btnSortDescending->setObjectName(QStringLiteral("btnSortDescending"));
+  btnSortDescending->setToolTip(QStringLiteral("Studienrichtungen absteigend sortieren"));
+  connect(btnSortAscending, &QPushButton::clicked, this, [this] { Guarded([this] { SortByName(true); }); });
+  connect(btnSortDescending, &QPushButton::clicked, this, [this] { Guarded([this] { SortByName(false); }); });
+}
+
+void TDlgStudienrichtungen::Initialize()
+{
+  TDlgKatalog::Initialize();
+  TPositionManager& pm = PositionManager();
+  for (QPushButton* b : {btnSortAscending, btnSortDescending})
+    pm.AddRule(new TPRResizeButton(b, 4));
+  pm.AddRule(new TPRSnapTo(btnSortAscending, TSnapTo::stLeft, 0));
+  pm.AddRule(new TPRPosition(btnSortAscending, TPosition::isBelowOf, btnSearchReplace, 12));
+  pm.AddRule(new TPRSnapTo(btnSortDescending, TSnapTo::stLeft, 0));
+  pm.AddRule(new TPRPosition(btnSortDescending, TPosition::isBelowOf, btnSortAscending, 4));
+  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
+  pm.AddRule(new TPRSnapTo(pnSortButtons, TSnapTo::stRight, 0));
+  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontal, pnSortButtons, 4));
+  pm.ApplyPositionRules();
+}
+
+// Locale-aware, case-sensitive order by name; the positions become 1, 2, 3 …
+void TDlgStudienrichtungen::SortByName(bool ascending)
+{
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseSensitive);
+  BOList().Sort([&](const TDataObject* a, const TDataObject* b) {
+    const int c = collator.compare(static_cast<const TBONamed*>(a)->Name, static_cast<const TBONamed*>(b)->Name);
+    return ascending ? c < 0 : c > 0;
+  });
+  for (int i = 0; i < BOList().Count(); ++i)
+    BOList().At<TBONamed>(i)->PosInList = i + 1;
+  TDatabaseLayer::Current()->Execute([this] { TDatabaseLayer::Current()->Save(BOList()); });
+  RefreshData();
+}
+
+// ---------------------------------------------------------------------------
+// fields of their own
+
+namespace {
+
+TGridColumnInfo centredColumn(const QString& caption)
+{
+  TGridColumnInfo c;
+  c.Caption = caption;
+  c.Alignment = 2;
+  return c;
+}
+
+QString yesNo(bool v) { return v ? QStringLiteral("Ja") : QStringLiteral("Nein"); }
+
+QComboBox* newCombo(QWidget* parent, const char* name)
+{
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  return box;
+}
+
+}  // namespace
+
+void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls)
+{
+  TPositionManager& pm = PositionManager();
+  pm.RemoveRules(pnName);
+  pm.RemoveRules(pnBase);
+  QWidget* right = nullptr;
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    QWidget* w = *it;
+    if (!right)
+      pm.AddRule(new TPRSnapTo(w, TSnapTo::stRight, 4));
+    else
+      pm.AddRule(new TPRPosition(w, TPosition::isLeftOf, right, 8));
+    pm.AddRule(new TPRAlignment(w, TAlignment::isBottomAlignedwith, edName));
+    right = w;
+  }
+  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontal, right, 12));
+  pm.AddRule(new TPRSnapTo(pnBase, TSnapTo::stLeft, 0));
+  pm.AddRule(new TPRExtent(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0));
+  pm.AddRule(new TPRSnapTo(pnName, TSnapTo::stLeft, 0));
+  pm.AddRule(new TPRExtent(pnName, TExtendTo::xHorizontalTotal, nullptr, 0));
+  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
+  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+}
+
+// --- Ort ----------------------------------------------------------------------
+
+TDlgOrtDetail::TDlgOrtDetail(QWidget* owner) : TDlgNamedDetail(owner)
+{
+  edPLZ = new QLineEdit(pnName);
+  edPLZ->setObjectName(QStringLiteral("edPLZ"));
+  edPLZ->setMaxLength(10);
+  auto* caption = new QLabel(QStringLiteral("&PLZ"), pnName);
+  caption->setBuddy(edPLZ);
+  connect(edPLZ, &QLineEdit::textChanged, this, [this] { notifyChanged(); });
+  TPositionManager& pm = PositionManager();
+  pm.RemoveRules(edName);
+  pm.RemoveRules(CaptionName);
+  pm.AddRule(new TPRResizeButton(caption, 0));
+  pm.AddRule(new TPRSnapTo(caption, TSnapTo::stLeft, 2));
+  pm.AddRule(new TPRSnapTo(caption, TSnapTo::stTop, 2));
+  pm.AddRule(new TPRResizeComboBoxWidth(edPLZ, 8));
+  pm.AddRule(new TPRSnapTo(edPLZ, TSnapTo::stLeft, 2));
+  pm.AddRule(new TPRPosition(edPLZ, TPosition::isBelowOf, caption, 2));
+  pm.AddRule(new TPRResizeButton(CaptionName, 0));
+  pm.AddRule(new TPRPosition(CaptionName, TPosition::isRightOf, edPLZ, 8));
+  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stTop, 2));
+  pm.AddRule(new TPRPosition(edName, TPosition::isRightOf, edPLZ, 8));
+  pm.AddRule(new TPRAlignment(edName, TAlignment::isTopAlignedWith, edPLZ));
+  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontalTotal, nullptr, 2));
+  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
+  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+}
+
+bool TDlgOrtDetail::GetValid() const
+{
+  return TDlgNamedDetail::GetValid() && !edPLZ->text().trimmed().isEmpty();
+}
+
+void TDlgOrtDetail::FromBOToDisplayArea(const TBOBase& bo)
+{
+  TDlgNamedDetail::FromBOToDisplayArea(bo);
+  edPLZ->setText(static_cast<const TBOOrt&>(bo).PLZ);
+}
+
+void TDlgOrtDetail::FromDisplayAreaToBO(TBOBase& bo)
+{
+  TDlgNamedDetail::FromDisplayAreaToBO(bo);
+  static_cast<TBOOrt&>(bo).PLZ = edPLZ->text();
+}
+
+QWidget* TDlgOrtDetail::GetFirstControl() const { return edPLZ; }
+
+void TDlgOrtDetail::ClearDisplayArea()
+{
+  TDlgNamedDetail::ClearDisplayArea();
+  edPLZ->clear();
+}
+
+TDlgOrt::TDlgOrt(QWidget* owner) : TDlgKatalog(owner, TBOOrt::StaticClass(), QStringLiteral("DlgOrt"), QStringLiteral("Stammdaten Ort")) {}
+
+void TDlgOrt::SetupGridColumns()
+{
+  TGridColumnInfo plz;
+  plz.Caption = QStringLiteral("PLZ");
+  plz.Width = 80;
+  GridInfo() << plz << centredColumn(QStringLiteral("Ort"));
+}
+
+QString TDlgOrt::GetCellText(const TBOBase& bo, int column) const
+{
+  const auto& o = static_cast<const TBOOrt&>(bo);
+  return column == 0 ? o.PLZ : o.Name;
+}
+
+TDlgDetailBase* TDlgOrt::CreateDetailDialog()
+{
+  auto* d = new TDlgOrtDetail(this);
+  d->SetInternalBO(new TBOOrt);
+  return d;
+}
+
+// --- Universitaet ----------------------------------------------------------------
+
+TDlgUniversitaetDetail::TDlgUniversitaetDetail(QWidget* owner) : TDlgNamedDetailWithExtra(owner)
+{
+  edZusammenfassen = new QCheckBox(QStringLiteral("&Zusammenfassen"), pnName);
+  edZusammenfassen->setObjectName(QStringLiteral("edZusammenfassen"));
+  PositionManager().AddRule(new TPRResizeCheckBox(edZusammenfassen));
+  placeRightOfName({edZusammenfassen});
+}
+
+void TDlgUniversitaetDetail::FromBOToDisplayArea(const TBOBase& bo)
+{
+  TDlgNamedDetail::FromBOToDisplayArea(bo);
+  edZusammenfassen->setChecked(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst);
+}
+
+void TDlgUniversitaetDetail::FromDisplayAreaToBO(TBOBase& bo)
+{
+  TDlgNamedDetail::FromDisplayAreaToBO(bo);
+  static_cast<TBOUniversitaet&>(bo).IstZusammengefasst = edZusammenfassen->isChecked();
+}
+
+void TDlgUniversitaetDetail::ClearDisplayArea()
+{
+  TDlgNamedDetail::ClearDisplayArea();
+  edZusammenfassen->setChecked(false);
+}
+
+TDlgUniversitaet::TDlgUniversitaet(QWidget* owner)
+    : TDlgKatalog(owner, TBOUniversitaet::StaticClass(), QStringLiteral("DlgUniversitaet"), QStringLiteral("Stammdaten Universitäten")) {}
+
+void TDlgUniversitaet::SetupGridColumns()
+{
+  TDlgKatalog::SetupGridColumns();
+  GridInfo() << centredColumn(QStringLiteral("Zusammenfassen"));
+}
+
+QString TDlgUniversitaet::GetCellText(const TBOBase& bo, int column) const
+{
+  return column == 1 ? yesNo(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst) : TDlgKatalog::GetCellText(bo, column);
+}
+
+TDlgDetailBase* TDlgUniversitaet::CreateDetailDialog()
+{
+  auto* d = new TDlgUniversitaetDetail(this);
+  d->SetInternalBO(new TBOUniversitaet);
+  return d;
+}
+
+// --- Fakultaet -----------------------------------------------------------------
+
+TDlgFakultaetDetail::TDlgFakultaetDetail(QWidget* owner) : TDlgNamedDetailWithExtra(owner)
+{
+  edUniversitaet = newCombo(pnName, "edUniversitaet");
+  btnUniversitaet = new QPushButton(QStringLiteral("Universitäten anzeigen und bearbeiten"), pnName);
+  btnUniversitaet->setObjectName(QStringLiteral("btnUniversitaet"));
+  btnUniversitaet->setAutoDefault(false);
+  connect(edUniversitaet, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
+  connect(btnUniversitaet, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      TDlgBase::Execute<TDlgUniversitaet>(this);
+      LoadFromDatabase();
+    });
+  });
+  PositionManager().AddRule(new TPRResizeComboBoxWidth(edUniversitaet, 18));
+  PositionManager().AddRule(new TPRResizeButton(btnUniversitaet, 4));
+  placeRightOfName({edUniversitaet, btnUniversitaet});
+  SetRightCode(btnUniversitaet, 2011);
+}
+
+void TDlgFakultaetDetail::LoadFromDatabase()
+{
+  TDatabaseLayer::Current()->Execute([this] { LoadComboBox(TBOUniversitaet::StaticClass(), edUniversitaet); });
+}
+
+bool TDlgFakultaetDetail::GetValid() const
+{
+  return TDlgNamedDetail::GetValid() && GetSelectedId(edUniversitaet) != -1;
+}
+
+void TDlgFakultaetDetail::FromBOToDisplayArea(const TBOBase& bo)
+{
+  TDlgNamedDetail::FromBOToDisplayArea(bo);
+  SelectInComboBox(edUniversitaet, static_cast<const TBOFakultaet&>(bo).UniversitaetId);
+}
+
+void TDlgFakultaetDetail::FromDisplayAreaToBO(TBOBase& bo)
+{
+  TDlgNamedDetail::FromDisplayAreaToBO(bo);
+  auto& f = static_cast<TBOFakultaet&>(bo);
+  f.UniversitaetId = GetSelectedId(edUniversitaet);
+  f.UniversitaetName = edUniversitaet->currentText();
+}
+
+void TDlgFakultaetDetail::ClearDisplayArea()
+{
+  TDlgNamedDetail::ClearDisplayArea();
+  edUniversitaet->setCurrentIndex(-1);
+}
+
+TDlgFakultaet::TDlgFakultaet(QWidget* owner)
+    : TDlgKatalog(owner, TBOFakultaet::StaticClass(), QStringLiteral("DlgFakultaet"), QStringLiteral("Stammdaten Fakultäten")) {}
+
+void TDlgFakultaet::SetupGridColumns()
+{
+  TDlgKatalog::SetupGridColumns();
+  GridInfo() << centredColumn(QStringLiteral("Universität"));
+}
+
+QString TDlgFakultaet::GetCellText(const TBOBase& bo, int column) const
+{
+  return column == 1 ? static_cast<const TBOFakultaet&>(bo).UniversitaetName : TDlgKatalog::GetCellText(bo, column);
+}
+
+TDlgDetailBase* TDlgFakultaet::CreateDetailDialog()
+{
+  auto* d = new TDlgFakultaetDetail(this);
+  d->SetInternalBO(new TBOFakultaet);
+  return d;
+}
+
+// --- Beratungsart ----------------------------------------------------------------
+
+TDlgBeratungsartDetail::TDlgBeratungsartDetail(QWidget* owner) : TDlgNamedDetailWithExtra(owner)
+{
+  edBericht = newCombo(pnName, "edBericht");
+  edBericht->setToolTip(QStringLiteral("&Einzel, Gruppen und Workshops"));
+  edVBericht = newCombo(pnName, "edVBericht");
+  edVBericht->setToolTip(QStringLiteral("&Veranstaltungen"));
+  for (QComboBox* box : {edBericht, edVBericht}) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
+    PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
+  }
+  placeRightOfName({edBericht, edVBericht});
+}
+
+void TDlgBeratungsartDetail::LoadFromDatabase()
+{
+  TDatabaseLayer::Current()->Execute([this] {
+    LoadComboBox(TBOBeratungsartBericht::StaticClass(), edBericht);
+    LoadComboBox(TBOBeratungsartBericht::StaticClass(), edVBericht);
+  });
+}
+
+bool TDlgBeratungsartDetail::GetValid() const
+{
+  return TDlgNamedDetail::GetValid() && GetSelectedId(edBericht) != -1 && GetSelectedId(edVBericht) != -1;
+}
+
+void TDlgBeratungsartDetail::FromBOToDisplayArea(const TBOBase& bo)
+{
+  TDlgNamedDetail::FromBOToDisplayArea(bo);
+  const auto& b = static_cast<const TBOBeratungsart&>(bo);
+  SelectInComboBox(edBericht, b.BeratungsartBerichtId);
+  SelectInComboBox(edVBericht, b.VBeratungsartBerichtId);
+}
+
+void TDlgBeratungsartDetail::FromDisplayAreaToBO(TBOBase& bo)
+{
+  TDlgNamedDetail::FromDisplayAreaToBO(bo);
+  auto& b = static_cast<TBOBeratungsart&>(bo);
+  b.BeratungsartBerichtId = GetSelectedId(edBericht);
+  b.BeratungsartBerichtName = edBericht->currentText();
+  b.VBeratungsartBerichtId = GetSelectedId(edVBericht);
+  b.VBeratungsartBerichtName = edVBericht->currentText();
+}
+
+void TDlgBeratungsartDetail::ClearDisplayArea()
+{
+  TDlgNamedDetail::ClearDisplayArea();
+  edBericht->setCurrentIndex(-1);
+  edVBericht->setCurrentIndex(-1);
+}
+
+TDlgBeratungsart::TDlgBeratungsart(QWidget* owner)
+    : TDlgKatalog(owner, TBOBeratungsart::StaticClass(), QStringLiteral("DlgBeratungsart"), QStringLiteral("Stammdaten Beratungsarten")) {}
+
+void TDlgBeratungsart::SetupGridColumns()
+{
+  TDlgKatalog::SetupGridColumns();
+  GridInfo() << centredColumn(QStringLiteral("Einzel,Gruppen,Workshops")) << centredColumn(QStringLiteral("Veranstaltungen"));
+}
+
+QString TDlgBeratungsart::GetCellText(const TBOBase& bo, int column) const
+{
+  const auto& b = static_cast<const TBOBeratungsart&>(bo);
+  if (column == 1)
+    return b.BeratungsartBerichtName;
+  if (column == 2)
+    return b.VBeratungsartBerichtName;
+  return TDlgKatalog::GetCellText(bo, column);
+}
+
+TDlgDetailBase* TDlgBeratungsart::CreateDetailDialog()
+{
+  auto* d = new TDlgBeratungsartDetail(this);
+  d->SetInternalBO(new TBOBeratungsart);
+  return d;
+}
+
+// --- GruppeArt -----------------------------------------------------------------
+
+TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithExtra(owner)
+{
+  edBeratungsart = newCombo(pnName, "edBeratungsart");
+  edBeratungsart->setToolTip(QStringLiteral("Beratungsart"));
+  edThema = newCombo(pnName, "edThema");
+  edThema->setToolTip(QStringLiteral("Thema"));
+  btnBeratungsart = new QPushButton(QStringLiteral("..."), pnName);
+  btnBeratungsart->setObjectName(QStringLiteral("btnBeratungsart"));
+  btnBeratungsart->setToolTip(QStringLiteral("Beratungsarten anzeigen und bearbeiten"));
+  btnThema = new QPushButton(QStringLiteral("..."), pnName);
+  btnThema->setObjectName(QStringLiteral("btnThema"));
+  btnThema->setToolTip(QStringLiteral("Themen anzeigen und bearbeiten"));
+  SetRightCode(btnBeratungsart, 2001);
+  SetRightCode(btnThema, 2004);
+  for (QComboBox* box : {edBeratungsart, edThema}) {
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
+    PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
+  }
+  for (QPushButton* b : {btnBeratungsart, btnThema}) {
+    b->setAutoDefault(false);
+    PositionManager().AddRule(new TPRResizeButton(b, 4));
+  }
+  // The combos are reloaded after the catalogues were edited.
+  connect(btnBeratungsart, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      TDlgBase::Execute<TDlgBeratungsart>(this);
+      LoadFromDatabase();
+    });
+  });
+  connect(btnThema, &QPushButton::clicked, this, [this] {
+    Guarded([this] {
+      TDlgBase::Execute<TDlgThema>(this);
+      LoadFromDatabase();
+    });
+  });
+  placeRightOfName({edBeratungsart, btnBeratungsart, edThema, btnThema});
+}
+
+void TDlgGruppeartDetail::LoadFromDatabase()
+{
+  TDatabaseLayer::Current()->Execute([this] {
+    LoadComboBox(TBOBeratungsart::StaticClass(), edBeratungsart);
+    LoadComboBox(TBOThema::StaticClass(), edThema);
+  });
+}
+
+bool TDlgGruppeartDetail::GetValid() const
+{
+  return TDlgNamedDetail::GetValid() && GetSelectedId(edBeratungsart) != -1 && GetSelectedId(edThema) != -1;
+}
+
+void TDlgGruppeartDetail::FromBOToDisplayArea(const TBOBase& bo)
+{
+  TDlgNamedDetail::FromBOToDisplayArea(bo);
+  const auto& g = static_cast<const TBOGruppeArt&>(bo);
+  SelectInComboBox(edBeratungsart, g.BeratungsartId);
+  SelectInComboBox(edThema, g.ThemaId);
+}
+
+void TDlgGruppeartDetail::FromDisplayAreaToBO(TBOBase& bo)
+{
+  TDlgNamedDetail::FromDisplayAreaToBO(bo);
+  auto& g = static_cast<TBOGruppeArt&>(bo);
+  g.BeratungsartId = GetSelectedId(edBeratungsart);
+  g.BeratungsartName = edBeratungsart->currentText();
+  g.ThemaId = GetSelectedId(edThema);
+  g.ThemaName = edThema->currentText();
+}
+
+void TDlgGruppeartDetail::ClearDisplayArea()
+{
+  TDlgNamedDetail::ClearDisplayArea();
+  edBeratungsart->setCurrentIndex(-1);
+  edThema->setCurrentIndex(-1);
+}
+
+TDlgGruppeArt::TDlgGruppeArt(QWidget* owner)
+    : TDlgKatalog(owner, TBOGruppeArt::StaticClass(), QStringLiteral("DlgGruppeArt"), QStringLiteral("Stammdaten Gruppenarten")) {}
+
+void TDlgGruppeArt::SetupGridColumns()
+{
+  TDlgKatalog::SetupGridColumns();
+  GridInfo() << centredColumn(QStringLiteral("Beratungsart")) << centredColumn(QStringLiteral("Thema"));
+}
+
+QString TDlgGruppeArt::GetCellText(const TBOBase& bo, int column) const
+{
+  const auto& g = static_cast<const TBOGruppeArt&>(bo);
+  if (column == 1)
+    return g.BeratungsartName;
+  if (column == 2)
+    return g.ThemaName;
+  return TDlgKatalog::GetCellText(bo, column);
+}
+
+TDlgDetailBase* TDlgGruppeArt::CreateDetailDialog()
+{
+  auto* d = new TDlgGruppeartDetail(this);
+  d->SetInternalBO(new TBOGruppeArt);
+  return d;
+}
