@@ -18,4 +18,7 @@ public:
   int BetreuerId = -1;
   QString BetreuerName;
   bool IstEingeschraenkt = false;
+  // Not data: an empty Passwort normally means "keep the stored one"; set this
+  // to store the empty password on purpose.
+  bool PasswortSetzen = false;
 };

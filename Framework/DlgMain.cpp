@@ -4,6 +4,7 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/DlgDBConfig.h"
+#include "Framework/DlgLogIn.h"
 #include "Framework/DlgProgrammInfo.h"
 #include "Framework/Exceptions.h"
 #include "Framework/FirstStart.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -183,7 +185,8 @@ void TDlgMain::buildMenu()
   addAction(nullptr, QStringLiteral("ActAutobackup"), QStringLiteral("Automatische Sicherung"));
 
   // The screens that exist; the others stay disabled until they arrive.
-  m_available = {QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"), QStringLiteral("ActDBConfig"),
+  m_available = {QStringLiteral("ActLogIn"), QStringLiteral("ActLogOut"), QStringLiteral("ActChangePassword"),
+                 QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"), QStringLiteral("ActDBConfig"),
                  QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup"), QStringLiteral("ActTerminart")};
 
   auto on = [this](const QString& name, auto&& f) {
@@ -194,6 +197,8 @@ void TDlgMain::buildMenu()
   };
   on(QStringLiteral("ActBeenden"), [this] { close(); });
   on(QStringLiteral("ActLogOut"), [this] { logOut(); });
+  on(QStringLiteral("ActLogIn"), [this] { LogIn(); });
+  on(QStringLiteral("ActChangePassword"), [this] { TDlgBase::Execute<TDlgChangePassword>(this); });
   on(QStringLiteral("ActReconnect"), [this] {
     m_globalState->DMMain()->Reconnect();
     RefreshData();
@@ -289,8 +294,23 @@ void TDlgMain::customEvent(QEvent* event)
     setProperty("velmoraShownOnce", true);
     Guarded([this] { m_pageController.ShowPage(QStringLiteral("&Programminformation")); });
     m_currentTab = m_pageSelector->currentIndex();
-    // The login arrives with the users; until then the program runs without a user.
+    if (LoginOnFirstShow)
+      QTimer::singleShot(0, this, [this] { Guarded([this] { LogIn(); }); UpdateActions(); });
   }
+}
+
+void TDlgMain::LogIn()
+{
+  auto dlg = Create<TDlgLogIn>(this);
+  if (dlg->exec() == QDialog::Accepted && m_globalState->AktuellerAnwender().Id() != -1) {
+    UpdateRights();
+    m_pageController.UpdateRechte(m_globalState->Berechtigungen());
+    m_globalState->LoadWindowPos(this);
+    if (height() < 480)
+      resize(width(), 480);
+  }
+  SetFontSize(m_globalState->FontSize());
+  UpdateActions();
 }
 
 void TDlgMain::logOut()

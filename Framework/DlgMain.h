@@ -37,6 +37,11 @@ public:
   // The parts of the close question, for the shutdown path and tests.
   bool AutobackupOffered() const;
   void RunAutobackup();
+  // Runs the login dialog; on success the window follows the user's rights and settings.
+  void LogIn();
+  // Whether the first showing runs the login (tests switch it off).
+  static inline bool LoginOnFirstShow = true;
+
   // Ends the program without the backup question (the system asked it to end).
   void CloseWithoutQuestions();
 

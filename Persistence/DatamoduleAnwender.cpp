@@ -4,14 +4,22 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
+#include "Framework/PasswordHash.h"
 
 namespace {
+// The statements that fill screens do not read the password hash.
 const QString kSelect = QStringLiteral(
-    "select A.Id, A.Name, A.PosInList, A.Passwort, A.IstEingeschraenkt,\n"
+    "select A.Id, A.Name, A.PosInList, A.IstEingeschraenkt,\n"
     "          A.BetreuerId, B.Name BetreuerName\n"
     "from Anwender A \n"
     "  join Betreuer B on A.BetreuerId = B.Id\n"
     "where \n");
+const QString kUpdateWithPassword = QStringLiteral(
+    "update Anwender\nset Name = :Name,\n  PosInList = :PosInList,\n  IstEingeschraenkt = :IstEingeschraenkt,\n"
+    "  Passwort = :Passwort,\n  BetreuerId = :BetreuerId\nwhere Id = :Id;");
+const QString kUpdateKeepingPassword = QStringLiteral(
+    "update Anwender\nset Name = :Name,\n  PosInList = :PosInList,\n  IstEingeschraenkt = :IstEingeschraenkt,\n"
+    "  BetreuerId = :BetreuerId\nwhere Id = :Id;");
 }
 
 TDMAnwender::TDMAnwender()
@@ -20,29 +28,43 @@ TDMAnwender::TDMAnwender()
   SetupNamed(QStringLiteral("Anwender"), false);
   FLookup.SetSql(kSelect + QStringLiteral("  A.Id = :Id;"));
   FEnumerate.SetSql(kSelect + QStringLiteral("  A.Id <> 0;"));
-  FLogIn.SetSql(kSelect + QStringLiteral("  (A.Name = :Username) and\n  (A.Passwort = :Passwort);"));
+  // Login candidates by name; the password is checked against the hash in the program.
+  FLogIn.SetSql(QStringLiteral(
+      "select A.Id, A.Name, A.PosInList, A.Passwort, A.IstEingeschraenkt,\n"
+      "          A.BetreuerId, B.Name BetreuerName\n"
+      "from Anwender A \n"
+      "  join Betreuer B on A.BetreuerId = B.Id\n"
+      "where \n"
+      "  (A.Name = :Username) and (A.Id <> 0);"));
   RegisterQuery(&FLogIn);
   FInsert.SetSql(QStringLiteral("insert into Anwender(Id, Name, PosInList, IstEingeschraenkt, Passwort, BetreuerId)\n"
                                 "Values (:Id, :Name, :PosInList, :IstEingeschraenkt, :Passwort, :BetreuerId);"));
-  FUpdate.SetSql(QStringLiteral("update Anwender\nset Name = :Name,\n  PosInList = :PosInList,\n"
-                                "  IstEingeschraenkt = :IstEingeschraenkt,\n  Passwort = :Passwort,\n"
-                                "  BetreuerId = :BetreuerId\nwhere Id = :Id;"));
+  FUpdate.SetSql(kUpdateWithPassword);
   FDelete.SetSql(QStringLiteral("delete from Anwender\nwhere Id = :Id;"));
   RegisterFilter(TEnumerateFilterNoFilter::StaticClass(), &FEnumerate, &TDMBaseBO::FillNothing);
   RegisterFilter(TEnumerateLogIn::StaticClass(), &FLogIn, [](const TEnumerateFilterBase& filter, fb::Query& q) {
     const auto& f = static_cast<const TEnumerateLogIn&>(filter);
     q.setText(QStringLiteral("Username"), f.Username);
-    q.setText(QStringLiteral("Passwort"), f.Password);
   });
 }
 
 TBOBase* TDMAnwender::CreateNewBO() { return new TBOAnwender; }
 
+// An empty password field keeps the stored password of an existing user.
+void TDMAnwender::Save(TBOBase& bo)
+{
+  const auto& a = static_cast<const TBOAnwender&>(bo);
+  const bool keep = a.Id() != -1 && a.Passwort.isEmpty() && !a.PasswortSetzen;
+  FUpdate.SetSql(keep ? kUpdateKeepingPassword : kUpdateWithPassword);
+  TDMNamed::Save(bo);
+  static_cast<TBOAnwender&>(bo).Passwort.clear();  // the object never carries the hash
+}
+
 void TDMAnwender::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {
   TDMNamed::FromQueryToBO(query, bo);
   auto& a = static_cast<TBOAnwender&>(bo);
-  a.Passwort = OptionalText(query.field("Passwort"));
+  a.Passwort = query.fieldIndex("Passwort") >= 0 ? OptionalText(query.field("Passwort")) : QString();
   a.IstEingeschraenkt = BoolFromDb(query.field("IstEingeschraenkt"));
   a.BetreuerId = query.field("BetreuerId").asInt();
   a.BetreuerName = query.field("BetreuerName").asText();
@@ -52,7 +74,9 @@ void TDMAnwender::FromBOToQuery(const TBOBase& bo, fb::Query& query)
 {
   TDMNamed::FromBOToQuery(bo, query);
   const auto& a = static_cast<const TBOAnwender&>(bo);
-  query.setText(QStringLiteral("Passwort"), a.Passwort);
+  if (query.hasParam(QStringLiteral("Passwort")))
+    query.setText(QStringLiteral("Passwort"),
+                  velmora::passwords::IsHash(a.Passwort) ? a.Passwort : velmora::passwords::Hash(a.Passwort));
   query.setText(QStringLiteral("IstEingeschraenkt"), BoolToDb(a.IstEingeschraenkt));
   query.setInt(QStringLiteral("BetreuerId"), a.BetreuerId);
 }

@@ -13,6 +13,7 @@ public:
   TBOBase* CreateNewBO() override;
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
+  void Save(TBOBase& bo) override;
 
 private:
   TQuery FLogIn;

@@ -55,6 +55,7 @@ class TestDlgMain : public QObject {
 private slots:
   void initTestCase()
   {
+    TDlgMain::LoginOnFirstShow = false;
     TIniFile(m_folder.filePath("global.ini")).WriteString("Backup", "AutobackFolder", m_backups.path());
   }
 
@@ -74,7 +75,7 @@ private slots:
     // Without a user: only the information page, every tagged action disabled.
     QCOMPARE(w.PageSelector()->count(), 1);
     QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
-    const QStringList usable = {"ActBeenden", "ActReconnect", "ActDBConfig", "ActRefresh", "ActAutobackup", "ActTerminart",
+    const QStringList usable = {"ActLogIn", "ActBeenden", "ActReconnect", "ActDBConfig", "ActRefresh", "ActAutobackup", "ActTerminart",
                                 "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
     int tagged = 0;
     for (QAction* a : w.findChildren<QAction*>()) {

@@ -23,6 +23,7 @@ class TestDlgMainServer : public QObject {
 private slots:
   void initTestCase()
   {
+    TDlgMain::LoginOnFirstShow = false;
     try {
       m_server = test::TestServer::fromEnvironment();
     } catch (const std::exception& e) {

@@ -1,0 +1,156 @@
+// Login, first administrator, logout and passwords on the main window (offscreen, real database).
+#include "BusinessObjects/BOAnwender.h"
+#include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
+#include "Framework/DlgLogIn.h"
+#include "Framework/DlgMain.h"
+#include "Framework/GlobalState.h"
+#include "Framework/IniFile.h"
+#include "Framework/Login.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "support/GuiHelpers.h"
+#include "support/TestDatabase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+class TestLogin : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_folder;
+
+  QList<QStringList> rows(const QString& sql)
+  {
+    fb::Database db;
+    db.attach({QString(), m_folder.filePath("velmora.fdb"), "SYSDBA", QString()});
+    return test::rows(db, sql);
+  }
+
+  static void logInWith(const QString& name, const QString& password, const QString& repeat = QString())
+  {
+    test::whenModal<TDlgLogIn>([=](TDlgLogIn* dlg) {
+      dlg->edUsername->setText(name);
+      dlg->edPassword->setText(password);
+      if (dlg->FirstAdministratorMode())
+        dlg->edPasswordRepeat->setText(repeat.isNull() ? password : repeat);
+      dlg->btnLogIn->click();
+    });
+  }
+
+private slots:
+  void initTestCase() { TDlgMain::LoginOnFirstShow = false; }
+
+  void firstAdministratorThenRights()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    bool firstMode = false;
+    test::whenModal<TDlgLogIn>([&](TDlgLogIn* dlg) {
+      firstMode = dlg->FirstAdministratorMode();
+      dlg->edUsername->setText("chefin");
+      dlg->edPassword->setText("Geheim-1");
+      dlg->edPasswordRepeat->setText("anders");
+      QVERIFY(!dlg->btnLogIn->isEnabled());  // the two passwords differ
+      dlg->edPasswordRepeat->setText("Geheim-1");
+      test::screenshot(dlg, "erster-administrator");
+      dlg->btnLogIn->click();
+    });
+    w.LogIn();
+    QVERIFY(firstMode);
+    TGlobalState& gs = *TGlobalState::Current();
+    QCOMPARE(gs.AktuellerAnwender().Name, QString("chefin"));
+    QVERIFY(gs.Berechtigungen().HasRight(1001) && gs.Berechtigungen().HasRight(10000));
+    QVERIFY(w.Action("ActThema")->isEnabled());
+    QVERIFY(w.Action("ActLogOut")->isEnabled());
+    QVERIFY(!w.Action("ActLogIn")->isEnabled());
+    QVERIFY(!w.Action("ActDBConfig")->isEnabled());
+    QVERIFY(w.height() >= 480);
+    QCOMPARE(gs.UserPath(), m_folder.filePath("chefin.ini"));
+    QVERIFY(rows("select Passwort from Anwender where Name = 'chefin'")[0][0].startsWith("$argon2id$"));
+
+    w.Action("ActLogOut")->trigger();
+    QVERIFY(!w.Action("ActThema")->isEnabled());
+    QVERIFY(w.Action("ActLogIn")->isEnabled());
+    QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
+    w.CloseWithoutQuestions();
+  }
+
+  void wrongPasswordKeepsTheDialog()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    QString message;
+    bool stillOpen = false;
+    test::whenModal<TDlgLogIn>([&](TDlgLogIn* dlg) {
+      QVERIFY(!dlg->FirstAdministratorMode());
+      QCOMPARE(dlg->edUsername->text(), QString("chefin"));  // the last name used
+      dlg->edPassword->setText("falsch");
+      test::answerMessageBox(QMessageBox::Ok, &message);
+      dlg->btnLogIn->click();
+      stillOpen = dlg->isVisible();
+      dlg->btnCancel->click();
+    });
+    w.LogIn();
+    QCOMPARE(message, QString("Anwendername / Kennwort ist falsch."));
+    QVERIFY(stillOpen);
+    QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Id(), -1);
+    QCOMPARE(TGlobalState::Current()->UserPath(), m_folder.filePath("nouser.ini"));
+    QVERIFY(!w.Action("ActThema")->isEnabled());
+
+    // An unknown name fails the same way.
+    TDatabaseLayer& layer = *TDatabaseLayer::Current();
+    QVERIFY(!velmora::Authenticate(layer, "niemand", "Geheim-1"));
+    QVERIFY(!velmora::Authenticate(layer, " chefin", "Geheim-1"));  // the name as typed
+    QVERIFY(velmora::Authenticate(layer, "chefin", "Geheim-1"));
+    w.CloseWithoutQuestions();
+  }
+
+  void passwordsAreNeverStoredInClear()
+  {
+    TDlgMain w(m_folder.path());
+    TDatabaseLayer& layer = *TDatabaseLayer::Current();
+    // Two users with equal name and password: nobody can log in with that pair.
+    for (int i = 0; i < 2; ++i) {
+      TBOAnwender twin;
+      twin.Name = "zwilling";
+      twin.Passwort = "gleich";
+      twin.BetreuerId = 0;
+      layer.Execute([&] { layer.Save(twin); });
+      QCOMPARE(twin.Passwort, QString());  // the object does not carry the hash
+    }
+    QVERIFY(!velmora::Authenticate(layer, "zwilling", "gleich"));
+
+    // A row of an older database holds the password as typed: it logs in once and is hashed then.
+    layer.Execute([&] {
+      fb::Query(TGlobalState::Current()->DMMain()->Transaction(),
+                "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                "values (900, 'alt', 9, 'klartext', 'F', 0)", fb::Query::ParamMode::Off)
+          .execute();
+    });
+    QVERIFY(velmora::Authenticate(layer, "alt", "klartext"));
+    QVERIFY(rows("select Passwort from Anwender where Id = 900")[0][0].startsWith("$argon2id$"));
+    QVERIFY(velmora::Authenticate(layer, "alt", "klartext"));
+    QCOMPARE(rows("select count(*) from Anwender where Id <> 0 and Passwort not starting with '$argon2id$'"),
+             (QList<QStringList>{{"0"}}));
+
+    // Saving a user with empty password fields keeps the stored password.
+    auto user = velmora::Authenticate(layer, "alt", "klartext");
+    user->Name = "alt";
+    user->IstEingeschraenkt = true;
+    layer.Execute([&] { layer.Save(*user); });
+    QVERIFY(velmora::Authenticate(layer, "alt", "klartext"));
+
+    // Password change: the old password is checked against the hash.
+    QVERIFY(!velmora::ChangePassword(layer, *user, "falsch", "neu"));
+    QVERIFY(velmora::ChangePassword(layer, *user, "klartext", ""));
+    QVERIFY(velmora::Authenticate(layer, "alt", ""));  // an empty password is possible
+    w.CloseWithoutQuestions();
+  }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_Login.moc"
