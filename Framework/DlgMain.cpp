@@ -3,6 +3,7 @@
 #include "Framework/DMMain.h"
 #include "BusinessObjects/BOBerechtigung.h"
 #include "Framework/DatabaseLayer.h"
+#include "Framework/DlgAnwender.h"
 #include "Framework/DlgDBConfig.h"
 #include "Framework/DlgLogIn.h"
 #include "Framework/DlgProgrammInfo.h"
@@ -216,6 +217,8 @@ void TDlgMain::buildMenu()
     });
   };
   screen("ActTerminart", std::type_identity<TDlgTerminart>{}, true);
+  screen("ActAnwenderverwaltung", std::type_identity<TDlgAnwender>{}, false);
+  screen("ActBerechtigungen", std::type_identity<TDlgBerechtigung>{}, false);
   screen("ActFamilienstand", std::type_identity<TDlgFamilienstand>{}, false);
   screen("ActOrt", std::type_identity<TDlgOrt>{}, false);
   screen("ActStudienrichtung", std::type_identity<TDlgStudienrichtungen>{}, false);

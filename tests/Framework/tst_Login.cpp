@@ -2,7 +2,9 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
+#include "Framework/DlgAnwender.h"
 #include "Framework/DlgLogIn.h"
+#include "UserInterface/DlgBetreuer.h"
 #include "Framework/DlgMain.h"
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
@@ -12,7 +14,10 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -79,15 +84,90 @@ private slots:
     w.CloseWithoutQuestions();
   }
 
+  void administratorCreatesARestrictedUser()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    logInWith("chefin", "Geheim-1");
+    w.LogIn();
+    QVERIFY(w.Action("ActAnwenderverwaltung")->isEnabled());
+
+    // A counsellor for the new user.
+    test::whenModal<TDlgBetreuer>([](TDlgBetreuer* dlg) {
+      (void)QTest::qWaitFor([&] { return dlg->DlgSelector()->SelectionChangedCalls > 0; });
+      dlg->ActNew->trigger();
+      auto* d = static_cast<TDlgBetreuerDetail*>(dlg->DlgDetail());
+      d->edName->setText("Frau Berger");
+      d->edBetreuerArt->setCurrentIndex(0);
+      dlg->ActAccept->trigger();
+      dlg->ActCancel->trigger();
+      dlg->btnClose->click();
+    });
+    w.Action("ActBetreuer")->trigger();
+
+    test::whenModal<TDlgAnwender>([](TDlgAnwender* dlg) {
+      (void)QTest::qWaitFor([&] { return dlg->DlgSelector()->SelectionChangedCalls > 0; });
+      QCOMPARE(dlg->BOList().Count(), 1);
+      dlg->ActNew->trigger();
+      auto* d = static_cast<TDlgAnwenderDetail*>(dlg->DlgDetail());
+      d->edName->setText("berger");
+      d->edBetreuer->setCurrentIndex(d->edBetreuer->findText("Frau Berger"));
+      d->edNurEigene->setChecked(true);
+      d->edPasswort->setText("b-123");
+      d->edPasswortKontrolle->setText("b-12");
+      QVERIFY(!dlg->ActAccept->isEnabled());  // the two fields differ
+      d->edPasswortKontrolle->setText("b-123");
+      dlg->ActAccept->trigger();
+      dlg->ActCancel->trigger();
+      test::screenshot(dlg, "anwenderverwaltung");
+      dlg->btnClose->click();
+    });
+    w.Action("ActAnwenderverwaltung")->trigger();
+    QVERIFY(rows("select Passwort from Anwender where Name = 'berger'")[0][0].startsWith("$argon2id$"));
+
+    test::whenModal<TDlgBerechtigung>([](TDlgBerechtigung* dlg) {
+      QTRY_VERIFY(dlg->edAnwender->count() >= 2);
+      dlg->edAnwender->setCurrentIndex(dlg->edAnwender->findText("berger"));
+      QCOMPARE(dlg->Granted().size(), 0);
+      QCOMPARE(dlg->Available().size(), 24);
+      QList<int> ids;
+      for (const TStringItem& r : dlg->Available())
+        if (r.Text == "Themen bearbeiten" || r.Text == "Einzelsitzungen")
+          ids << r.Id;
+      dlg->Grant(ids);
+      QCOMPARE(dlg->Granted().size(), 2);
+      QCOMPARE(dlg->lbErteilt->count() + dlg->lbVerfuegbar->count(), 24);
+      test::screenshot(dlg, "berechtigungen");
+      dlg->reject();
+    });
+    w.Action("ActBerechtigungen")->trigger();
+
+    w.Action("ActLogOut")->trigger();
+    logInWith("berger", "b-123");
+    w.LogIn();
+    TGlobalState& gs = *TGlobalState::Current();
+    QCOMPARE(gs.AktuellerAnwender().Name, QString("berger"));
+    QVERIFY(gs.AktuellerAnwender().IstEingeschraenkt);
+    QVERIFY(w.Action("ActThema")->isEnabled());
+    QVERIFY(!w.Action("ActBetreuer")->isEnabled());
+    QVERIFY(!w.Action("ActAnwenderverwaltung")->isEnabled());
+    QVERIFY(!w.Action("ActBerechtigungen")->isEnabled());
+    QVERIFY(w.Action("ActChangePassword")->isEnabled());
+    w.Action("ActLogOut")->trigger();
+    w.CloseWithoutQuestions();
+  }
+
   void wrongPasswordKeepsTheDialog()
   {
     TDlgMain w(m_folder.path());
     w.show();
     QString message;
     bool stillOpen = false;
+    bool lastNameShown = false;
     test::whenModal<TDlgLogIn>([&](TDlgLogIn* dlg) {
       QVERIFY(!dlg->FirstAdministratorMode());
-      QCOMPARE(dlg->edUsername->text(), QString("chefin"));  // the last name used
+      lastNameShown = dlg->edUsername->text() == "berger";  // the last name used
+      dlg->edUsername->setText("chefin");
       dlg->edPassword->setText("falsch");
       test::answerMessageBox(QMessageBox::Ok, &message);
       dlg->btnLogIn->click();
@@ -97,6 +177,7 @@ private slots:
     w.LogIn();
     QCOMPARE(message, QString("Anwendername / Kennwort ist falsch."));
     QVERIFY(stillOpen);
+    QVERIFY(lastNameShown);
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Id(), -1);
     QCOMPARE(TGlobalState::Current()->UserPath(), m_folder.filePath("nouser.ini"));
     QVERIFY(!w.Action("ActThema")->isEnabled());

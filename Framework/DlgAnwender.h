@@ -1,0 +1,68 @@
+#pragma once
+
+// User administration ("Anwenderverwaltung") and rights ("Berechtigungen").
+
+#include "Framework/DlgGridBase.h"
+#include "Framework/StringList.h"
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+
+class TDlgAnwenderDetail : public TDlgDetailBase {
+  Q_OBJECT
+public:
+  explicit TDlgAnwenderDetail(QWidget* owner = nullptr);
+  void LoadFromDatabase() override;
+  bool GetValid() const override;
+  void FromBOToDisplayArea(const TBOBase& bo) override;
+  void FromDisplayAreaToBO(TBOBase& bo) override;
+  QWidget* GetFirstControl() const override;
+  void ClearDisplayArea() override;
+
+  QLineEdit* edName = nullptr;
+  QComboBox* edBetreuer = nullptr;
+  QCheckBox* edNurEigene = nullptr;
+  QLineEdit* edPasswort = nullptr;
+  QLineEdit* edPasswortKontrolle = nullptr;
+};
+
+class TDlgAnwender : public TDlgGridBase {
+  Q_OBJECT
+public:
+  explicit TDlgAnwender(QWidget* owner = nullptr);
+  void Initialize() override;
+  const TClassInfo* GetBOClass() const override;
+  void SetupGridColumns() override;
+  TBOBase* CreateNewItem(int parentId) override;
+  TDlgDetailBase* CreateDetailDialog() override;
+  QString GetCellText(const TBOBase& bo, int column) const override;
+
+  QPushButton* btnClose = nullptr;
+};
+
+class TDlgBerechtigung : public TDlgBase {
+  Q_OBJECT
+public:
+  explicit TDlgBerechtigung(QWidget* owner = nullptr);
+  void LoadFromDatabase() override;
+  void ShowRightsOf(int userId);
+  void Grant(const QList<int>& rightIds);
+  void Revoke(const QList<int>& rightIds);
+  const TStringList& Granted() const { return m_granted; }
+  const TStringList& Available() const { return m_available; }
+
+  QComboBox* edAnwender = nullptr;
+  QListWidget* lbErteilt = nullptr;
+  QListWidget* lbVerfuegbar = nullptr;
+  QPushButton* btnGrant = nullptr;
+  QPushButton* btnGrantAll = nullptr;
+  QPushButton* btnRevoke = nullptr;
+  QPushButton* btnRevokeAll = nullptr;
+
+private:
+  void fill(QListWidget* list, const TStringList& items);
+  void updateButtons();
+  TStringList m_granted;
+  TStringList m_available;
+};
