@@ -47,11 +47,12 @@ TDlgAnwenderDetail::TDlgAnwenderDetail(QWidget* owner) : TDlgDetailBase(owner)
   form->addRow(QString(), edNurEigene);
   row(QStringLiteral("&Passwort"), edPasswort);
   row(QStringLiteral("Passwort &Kontrolle"), edPasswortKontrolle);
+  // The form's minimum size follows the font; the panel never gets smaller than it.
+  form->setSizeConstraint(QLayout::SetMinimumSize);
   pnBase->resize(420, form->sizeHint().height());
   for (QLineEdit* e : {edName, edPasswort, edPasswortKontrolle})
     connect(e, &QLineEdit::textChanged, this, [this] { notifyChanged(); });
   connect(edBetreuer, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-  PositionManager().AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
 }
 
 void TDlgAnwenderDetail::LoadFromDatabase()
