@@ -6,6 +6,7 @@
 #include "Framework/DlgAnwender.h"
 #include "Framework/DlgDBConfig.h"
 #include "Framework/DlgLogIn.h"
+#include "Framework/DlgOptions.h"
 #include "Framework/DlgProgrammInfo.h"
 #include "Framework/Exceptions.h"
 #include "Framework/FirstStart.h"
@@ -218,6 +219,7 @@ void TDlgMain::buildMenu()
   };
   screen("ActTerminart", std::type_identity<TDlgTerminart>{}, true);
   screen("ActAnwenderverwaltung", std::type_identity<TDlgAnwender>{}, false);
+  screen("ActDisplay", std::type_identity<TDlgOptions>{}, true);
   screen("ActBerechtigungen", std::type_identity<TDlgBerechtigung>{}, false);
   screen("ActFamilienstand", std::type_identity<TDlgFamilienstand>{}, false);
   screen("ActOrt", std::type_identity<TDlgOrt>{}, false);

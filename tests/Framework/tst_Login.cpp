@@ -6,6 +6,7 @@
 #include "Framework/DlgLogIn.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "Framework/DlgMain.h"
+#include "Framework/DlgOptions.h"
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
 #include "Framework/Login.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QtTest>
 
@@ -154,6 +156,40 @@ private slots:
     QVERIFY(!w.Action("ActBerechtigungen")->isEnabled());
     QVERIFY(w.Action("ActChangePassword")->isEnabled());
     w.Action("ActLogOut")->trigger();
+    w.CloseWithoutQuestions();
+  }
+
+  void options()
+  {
+    TDlgMain w(m_folder.path());
+    TGlobalState& gs = *TGlobalState::Current();
+    {
+      auto dlg = TDlgBase::Create<TDlgOptions>(&w);
+      QVERIFY(dlg->rbNurNummer->isChecked());  // clients by number only unless set otherwise
+      for (const char* bad : {"0", "-3", "", "zwei"}) {
+        dlg->edEinheitStudienChecker->setText(bad);
+        QVERIFY2(!dlg->btnOk->isEnabled(), bad);
+      }
+      dlg->edEinheitStudienChecker->setText("3");
+      dlg->rbNameUndNummer->setChecked(true);
+      dlg->cbHideAddressForKlient->setChecked(true);
+      test::screenshot(dlg.get(), "optionen");
+      dlg->btnCancel->click();  // cancelling stores nothing
+    }
+    QVERIFY(gs.KlientNurAlsNummer());
+    QVERIFY(!gs.HideAddressForKlient());
+    QCOMPARE(gs.EinheitStudienchecker(), 1);
+    {
+      auto dlg = TDlgBase::Create<TDlgOptions>(&w);
+      dlg->edEinheitStudienChecker->setText("3");
+      dlg->rbNameUndNummer->setChecked(true);
+      dlg->edDefaultStudienstatus->setChecked(false);
+      dlg->btnOk->click();
+    }
+    QVERIFY(!gs.KlientNurAlsNummer());
+    QVERIFY(!TDatabaseLayer::Current()->KlientNurAlsNummer());  // the layer follows at once
+    QCOMPARE(gs.EinheitStudienchecker(), 3);
+    QCOMPARE(gs.DefaultStudienstatus(), 0);
     w.CloseWithoutQuestions();
   }
 

@@ -1,0 +1,132 @@
+#include "Framework/DlgOptions.h"
+
+#include "Framework/DatabaseLayer.h"
+#include "Framework/Exceptions.h"
+#include "Framework/GlobalState.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
+{
+  setObjectName(QStringLiteral("DlgOptions"));
+  setWindowTitle(QStringLiteral("Optionen"));
+  setModal(true);
+  rgKlient = new QGroupBox(QStringLiteral("&Anzeigen der Klienten"), this);
+  rgKlient->setObjectName(QStringLiteral("rgKlient"));
+  rbNurNummer = new QRadioButton(QStringLiteral("&Nur Nummer"), rgKlient);
+  rbNameUndNummer = new QRadioButton(QStringLiteral("Name &und Nummer"), rgKlient);
+  edDefaultStudienstatus = new QCheckBox(QStringLiteral("Neue Klienten als Studierende anlegen"), this);
+  edDefaultStudienstatus->setObjectName(QStringLiteral("edDefaultStudienstatus"));
+  cbHideAddressForKlient = new QCheckBox(QStringLiteral("Adresse bei Klient verbergen"), this);
+  cbHideAddressForKlient->setObjectName(QStringLiteral("cbHideAddressForKlient"));
+  edMethodeInhaltDefault = new QCheckBox(QStringLiteral("Methoden und Inhalte: \"Keine Angabe\""), this);
+  edMethodeInhaltDefault->setObjectName(QStringLiteral("edMethodeInhaltDefault"));
+  lblEinheitStudienChecker = new QLabel(QStringLiteral("Einheitenvorschlag 18plus"), this);
+  lblEinheitStudienChecker->setObjectName(QStringLiteral("lblEinheitStudienChecker"));
+  edEinheitStudienChecker = new QLineEdit(this);
+  edEinheitStudienChecker->setObjectName(QStringLiteral("edEinheitStudienChecker"));
+  edEinheitStudienChecker->setAlignment(Qt::AlignRight);
+  lblEinheitStudienChecker->setBuddy(edEinheitStudienChecker);
+  btnOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&Ok"), this);
+  btnOk->setObjectName(QStringLiteral("btnOk"));
+  btnOk->setDefault(true);
+  btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  QList<QFrame*> bevels;
+  for (int i = 1; i <= 4; ++i) {
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel%1").arg(i));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(2);
+    bevels << bevel;
+  }
+
+  TPositionManager& pm = PositionManager();
+  pm.AddRule(new TPRResizeBitBtn(btnOk, 5));
+  pm.AddRule(new TPRResizeBitBtn(btnCancel, 5));
+  pm.AddRule(new TPRSnapTo(rbNurNummer, TSnapTo::stLeft, 10));
+  pm.AddRule(new TPRResizeCheckBox(rbNurNummer));
+  pm.AddRule(new TPRResizeCheckBox(rbNameUndNummer));
+  pm.AddRule(new TPRSnapTo(rbNurNummer, TSnapTo::stTop, 24));
+  pm.AddRule(new TPRPosition(rbNameUndNummer, TPosition::isBelowOf, rbNurNummer, 4));
+  pm.AddRule(new TPRAlignment(rbNameUndNummer, TAlignment::isLeftAlignedWith, rbNurNummer));
+  pm.AddRule(new TPRSnapTo(rgKlient, TSnapTo::stLeft, 10));
+  pm.AddRule(new TPRSnapTo(rgKlient, TSnapTo::stTop, 10));
+  pm.AddRule(new TPRSurround(rgKlient, sdHorizontal | sdVertical, 10));
+  for (QFrame* bevel : bevels) {
+    pm.AddRule(new TPRSnapTo(bevel, TSnapTo::stLeft, 10));
+    pm.AddRule(new TPRExtent(bevel, TExtendTo::xHorizontalTotal, nullptr, 12));
+  }
+  for (QCheckBox* box : {edDefaultStudienstatus, cbHideAddressForKlient, edMethodeInhaltDefault}) {
+    pm.AddRule(new TPRResizeCheckBox(box));
+    pm.AddRule(new TPRSnapTo(box, TSnapTo::stLeft, 10));
+  }
+  pm.AddRule(new TPRPosition(bevels[0], TPosition::isBelowOf, rgKlient, 10));
+  pm.AddRule(new TPRPosition(edDefaultStudienstatus, TPosition::isBelowOf, bevels[0], 5));
+  pm.AddRule(new TPRPosition(bevels[1], TPosition::isBelowOf, edDefaultStudienstatus, 5));
+  pm.AddRule(new TPRPosition(cbHideAddressForKlient, TPosition::isBelowOf, bevels[1], 10));
+  pm.AddRule(new TPRPosition(bevels[2], TPosition::isBelowOf, cbHideAddressForKlient, 5));
+  pm.AddRule(new TPRPosition(edMethodeInhaltDefault, TPosition::isBelowOf, bevels[2], 10));
+  pm.AddRule(new TPRPosition(bevels[3], TPosition::isBelowOf, edMethodeInhaltDefault, 5));
+  pm.AddRule(new TPRResizeButton(lblEinheitStudienChecker, 0));
+  pm.AddRule(new TPRSnapTo(lblEinheitStudienChecker, TSnapTo::stLeft, 10));
+  pm.AddRule(new TPRPosition(lblEinheitStudienChecker, TPosition::isBelowOf, bevels[3], 10));
+  pm.AddRule(new TPRResizeEdit(edEinheitStudienChecker, QStringLiteral("99999")));
+  pm.AddRule(new TPRSnapTo(edEinheitStudienChecker, TSnapTo::stLeft, 10));
+  pm.AddRule(new TPRPosition(edEinheitStudienChecker, TPosition::isBelowOf, lblEinheitStudienChecker, 10));
+  pm.AddRule(new TPRSnapTo(btnOk, TSnapTo::stLeft, 10));
+  pm.AddRule(new TPRPosition(btnOk, TPosition::isBelowOf, edEinheitStudienChecker, 15));
+  pm.AddRule(new TPRAlignment(btnCancel, TAlignment::isTopAlignedWith, btnOk));
+  pm.AddRule(new TPRPosition(btnCancel, TPosition::isRightOf, btnOk, 10));
+  pm.AddRule(new TPRResizeDlg(this, 5));
+  resize(260, 40);
+  pm.ApplyPositionRules();
+
+  // Opening: the stored preferences.
+  const TGlobalState& gs = GlobalState();
+  (gs.KlientNurAlsNummer() ? rbNurNummer : rbNameUndNummer)->setChecked(true);
+  edDefaultStudienstatus->setChecked(gs.DefaultStudienstatus() != 0);
+  cbHideAddressForKlient->setChecked(gs.HideAddressForKlient());
+  edMethodeInhaltDefault->setChecked(gs.MethodenInhalteDefault());
+  edEinheitStudienChecker->setText(QString::number(gs.EinheitStudienchecker()));
+
+  connect(edEinheitStudienChecker, &QLineEdit::textChanged, this, [this] { updateOk(); });
+  connect(rbNurNummer, &QRadioButton::toggled, this, [this] { updateOk(); });
+  connect(btnOk, &QPushButton::clicked, this, [this] {
+    if (Guarded([this] { AcceptOptions(); }))
+      accept();
+  });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  updateOk();
+}
+
+void TDlgOptions::updateOk()
+{
+  bool ok = false;
+  const int units = edEinheitStudienChecker->text().trimmed().toInt(&ok);
+  btnOk->setEnabled((rbNurNummer->isChecked() || rbNameUndNummer->isChecked()) && ok && units > 0);
+}
+
+void TDlgOptions::AcceptOptions()
+{
+  if (!btnOk->isEnabled())
+    return;
+  TGlobalState& gs = GlobalState();
+  if (!rbNurNummer->isChecked() && !rbNameUndNummer->isChecked())
+    throw EUserInterfaceException(QStringLiteral("Unerwarteter ItemIndex(rgKlient)"));
+  gs.SetKlientNurAlsNummer(rbNurNummer->isChecked());
+  if (TDatabaseLayer* layer = TDatabaseLayer::Current())
+    layer->SetKlientNurAlsNummer(gs.KlientNurAlsNummer());
+  gs.SetDefaultStudienstatus(edDefaultStudienstatus->isChecked() ? 1 : 0);
+  gs.SetHideAddressForKlient(cbHideAddressForKlient->isChecked());
+  gs.SetMethodenInhalteDefault(edMethodeInhaltDefault->isChecked());
+  gs.SetEinheitStudienchecker(edEinheitStudienChecker->text().trimmed().toInt());
+}
