@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -257,7 +258,36 @@ TDlgBerechtigung::TDlgBerechtigung(QWidget* owner) : TDlgBase(owner)
   connect(lbErteilt, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
   connect(lbVerfuegbar, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  // An entry dragged onto the other list is granted or revoked.
+  for (QListWidget* list : {lbErteilt, lbVerfuegbar}) {
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setDragDropMode(QAbstractItemView::DragDrop);
+    list->setDefaultDropAction(Qt::MoveAction);
+    list->viewport()->installEventFilter(this);
+  }
   updateButtons();
+}
+
+bool TDlgBerechtigung::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    auto* source = qobject_cast<QListWidget*>(drop->source());
+    const bool ontoGranted = watched == lbErteilt->viewport();
+    if (source && source != (ontoGranted ? lbErteilt : lbVerfuegbar)) {
+      QList<int> ids;
+      for (QListWidgetItem* item : source->selectedItems())
+        ids << item->data(Qt::UserRole).toInt();
+      drop->setDropAction(Qt::IgnoreAction);
+      drop->accept();
+      Guarded([&] { ontoGranted ? Grant(ids) : Revoke(ids); });
+    } else {
+      drop->ignore();
+    }
+    return true;
+  }
+  return TDlgBase::eventFilter(watched, event);
 }
 
 void TDlgBerechtigung::LoadFromDatabase()

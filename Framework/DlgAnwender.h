@@ -60,6 +60,9 @@ public:
   QPushButton* btnRevoke = nullptr;
   QPushButton* btnRevokeAll = nullptr;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void fill(QListWidget* list, const TStringList& items);
   void updateButtons();

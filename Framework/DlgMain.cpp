@@ -7,6 +7,7 @@
 #include "Framework/DlgDBConfig.h"
 #include "Framework/DlgLogIn.h"
 #include "Framework/DlgOptions.h"
+#include "Framework/DlgPerformanceMonitor.h"
 #include "Framework/DlgProgrammInfo.h"
 #include "Framework/Exceptions.h"
 #include "Framework/FirstStart.h"
@@ -220,6 +221,7 @@ void TDlgMain::buildMenu()
   screen("ActTerminart", std::type_identity<TDlgTerminart>{}, true);
   screen("ActAnwenderverwaltung", std::type_identity<TDlgAnwender>{}, false);
   screen("ActDisplay", std::type_identity<TDlgOptions>{}, true);
+  screen("ActPerformance", std::type_identity<TDlgPerformanceMonitor>{}, false);
   screen("ActBerechtigungen", std::type_identity<TDlgBerechtigung>{}, false);
   screen("ActFamilienstand", std::type_identity<TDlgFamilienstand>{}, false);
   screen("ActOrt", std::type_identity<TDlgOrt>{}, false);

@@ -7,6 +7,7 @@
 #include "UserInterface/DlgBetreuer.h"
 #include "Framework/DlgMain.h"
 #include "Framework/DlgOptions.h"
+#include "Framework/DlgPerformanceMonitor.h"
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
 #include "Framework/Login.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QUrlQuery>
 #include <QtTest>
 
 class TestLogin : public QObject {
@@ -190,6 +193,23 @@ private slots:
     QVERIFY(!TDatabaseLayer::Current()->KlientNurAlsNummer());  // the layer follows at once
     QCOMPARE(gs.EinheitStudienchecker(), 3);
     QCOMPARE(gs.DefaultStudienstatus(), 0);
+    w.CloseWithoutQuestions();
+  }
+
+  void performanceMonitorWindow()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    QTRY_VERIFY(w.PageController().ActivePage());
+    auto dlg = TDlgBase::Create<TDlgPerformanceMonitor>(&w);
+    QVERIFY(dlg->Grid->rowCount() >= 1);
+    QCOMPARE(dlg->Grid->horizontalHeaderItem(6)->text(), QString("DBAccess"));
+    const QUrl mail = dlg->ReportMail();
+    QCOMPARE(mail.scheme(), QString("mailto"));
+    QVERIFY(QUrlQuery(mail).queryItemValue("subject") == "PerformanceReport");
+    QVERIFY(QUrlQuery(mail).queryItemValue("body", QUrl::FullyDecoded).startsWith("'TimeIndex','Method'"));
+    dlg->Clear();
+    QCOMPARE(dlg->Grid->rowCount(), 1);  // an empty row when there are no records
     w.CloseWithoutQuestions();
   }
 
