@@ -293,11 +293,10 @@ private slots:
     TDlgSelectorBase* selector = screen->DlgSelector();
     QTRY_COMPARE(selector->edSelector->count(), 3);
     const int before = selector->SelectionChangedCalls;
-    for (int i = 0; i < 3; ++i) {
-      selector->edSelector->setCurrentIndex(i);
-      QTest::qWait(20);
-    }
-    QTest::qWait(300);
+    for (int i = 0; i < 3; ++i)
+      selector->edSelector->setCurrentIndex(i);  // each change restarts the 100 ms timer
+    QTRY_COMPARE(selector->SelectionChangedCalls, before + 1);
+    QTest::qWait(200);
     QCOMPARE(selector->SelectionChangedCalls, before + 1);
     QCOMPARE(selector->Selection().SelectedId, selector->edSelector->itemData(2).toInt());
   }
