@@ -18,7 +18,7 @@ TDlgBetreuerDetail::TDlgBetreuerDetail(QWidget* owner) : TDlgNamedDetailWithExtr
   connect(edBetreuerArt, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
   PositionManager().AddRule(new TPRResizeComboBoxWidth(edBetreuerArt, 16));
   PositionManager().AddRule(new TPRResizeCheckBox(edIstAktiv));
-  placeRightOfName({edBetreuerArt, edIstAktiv});
+  placeRightOfName({edBetreuerArt, edIstAktiv}, {QStringLiteral("&Betreuerart"), QString()});
 }
 
 void TDlgBetreuerDetail::LoadFromDatabase()

@@ -105,11 +105,20 @@ QComboBox* newCombo(QWidget* parent, const char* name)
 
 }  // namespace
 
-void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls)
+void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls, const QStringList& captions)
 {
   TPositionManager& pm = PositionManager();
   pm.RemoveRules(pnName);
   pm.RemoveRules(pnBase);
+  for (int i = 0; i < captions.size() && i < controls.size(); ++i) {
+    if (captions[i].isEmpty())
+      continue;
+    auto* label = new QLabel(captions[i], pnName);
+    label->setBuddy(controls[i]);
+    pm.AddRule(new TPRResizeButton(label, 0));
+    pm.AddRule(new TPRAlignment(label, TAlignment::isTopAlignedWith, CaptionName));
+    m_captions << qMakePair(label, controls[i]);
+  }
   QWidget* right = nullptr;
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     QWidget* w = *it;
@@ -121,6 +130,8 @@ void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls)
     right = w;
   }
   pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontal, right, 12));
+  for (const auto& [label, control] : m_captions)
+    pm.AddRule(new TPRAlignment(label, TAlignment::isLeftAlignedWith, control));
   pm.AddRule(new TPRSnapTo(pnBase, TSnapTo::stLeft, 0));
   pm.AddRule(new TPRExtent(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0));
   pm.AddRule(new TPRSnapTo(pnName, TSnapTo::stLeft, 0));
@@ -272,7 +283,7 @@ TDlgFakultaetDetail::TDlgFakultaetDetail(QWidget* owner) : TDlgNamedDetailWithEx
   });
   PositionManager().AddRule(new TPRResizeComboBoxWidth(edUniversitaet, 18));
   PositionManager().AddRule(new TPRResizeButton(btnUniversitaet, 4));
-  placeRightOfName({edUniversitaet, btnUniversitaet});
+  placeRightOfName({edUniversitaet, btnUniversitaet}, {QStringLiteral("&Universität"), QString()});
   SetRightCode(btnUniversitaet, 2011);
 }
 
@@ -339,7 +350,8 @@ TDlgBeratungsartDetail::TDlgBeratungsartDetail(QWidget* owner) : TDlgNamedDetail
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
     PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
   }
-  placeRightOfName({edBericht, edVBericht});
+  placeRightOfName({edBericht, edVBericht},
+                   {QStringLiteral("&Einzel, Gruppen und Workshops"), QStringLiteral("&Veranstaltungen")});
 }
 
 void TDlgBeratungsartDetail::LoadFromDatabase()
@@ -443,7 +455,8 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
       LoadFromDatabase();
     });
   });
-  placeRightOfName({edBeratungsart, btnBeratungsart, edThema, btnThema});
+  placeRightOfName({edBeratungsart, btnBeratungsart, edThema, btnThema},
+                   {QStringLiteral("&Beratungsart"), QString(), QStringLiteral("&Thema"), QString()});
 }
 
 void TDlgGruppeartDetail::LoadFromDatabase()

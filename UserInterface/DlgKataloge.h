@@ -6,6 +6,7 @@
 #include "Framework/DlgGridBase.h"
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -78,8 +79,12 @@ class TDlgNamedDetailWithExtra : public TDlgNamedDetail {
 public:
   explicit TDlgNamedDetailWithExtra(QWidget* owner = nullptr) : TDlgNamedDetail(owner) {}
 protected:
-  // Places the extra controls in a row right of the name field.
-  void placeRightOfName(const QList<QWidget*>& controls);
+  // Places the extra controls in a row right of the name field, each with its
+  // caption above it (an empty caption: none).
+  void placeRightOfName(const QList<QWidget*>& controls, const QStringList& captions = {});
+
+private:
+  QList<QPair<QLabel*, QWidget*>> m_captions;
 };
 
 class TDlgUniversitaetDetail : public TDlgNamedDetailWithExtra {
