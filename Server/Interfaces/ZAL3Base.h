@@ -160,3 +160,26 @@ static const ZGuid CATID_ZAL3Reports = {0x53861A15, 0x9721, 0x4743, {0xAC, 0xBD,
 static const ZGuid CATID_ZAL3Connections = {0x02C4BE94, 0xA7E3, 0x4EE8, {0xB9, 0x89, 0x38, 0x15, 0xF3, 0x5D, 0x6D, 0xCE}};
 
 #define ZAL3_CATEGORY_LOCALE 2048
+
+// --- component registry --------------------------------------------------------------
+// Kept by the runtime in one file that the program names before it loads any
+// module. A module's DllRegisterServer enters its class and category here;
+// DllUnregisterServer removes them again.
+ZAL3_RUNTIME_API ZResult ZRegistrySetFile(const ZChar *path);
+ZAL3_RUNTIME_API ZResult ZRegisterClass(const ZGuid *clsid, const ZChar *className, const ZChar *description,
+                                        const ZChar *threadingModel, const ZChar *modulePath);
+ZAL3_RUNTIME_API ZResult ZUnregisterClass(const ZGuid *clsid);
+// locale: 2048 for the system default; the description is cut to 127 characters.
+ZAL3_RUNTIME_API ZResult ZRegisterCategory(const ZGuid *catid, uint32_t locale, const ZChar *description);
+ZAL3_RUNTIME_API ZResult ZRegisterClassImplCategory(const ZGuid *clsid, const ZGuid *catid);
+ZAL3_RUNTIME_API ZResult ZUnregisterClassImplCategory(const ZGuid *clsid, const ZGuid *catid);
+// The path of the module that contains the given address (for example one of
+// its own functions); allocated for the caller.
+ZAL3_RUNTIME_API ZResult ZModulePathOf(const void *address, ZStr *path);
+
+// Read access for the program: the module of a class and the classes of a category.
+ZAL3_RUNTIME_API ZResult ZRegistryClassModule(const ZGuid *clsid, ZStr *modulePath);
+ZAL3_RUNTIME_API ZResult ZRegistryClassDescription(const ZGuid *clsid, ZStr *description);
+// Writes up to capacity identifiers and sets count to the number of classes (which may be larger).
+ZAL3_RUNTIME_API ZResult ZRegistryCategoryClasses(const ZGuid *catid, ZGuid *classes, uint32_t capacity,
+                                                  uint32_t *count);
