@@ -1,0 +1,130 @@
+// Registering the modules of the module folder, finding classes by category,
+// creating them by class identifier, and refusing modules that are not ours.
+#include "Server/Host/ComponentRegistry.h"
+#include "Server/Interfaces/ZAL3Report_TLB.h"
+#include "Server/Runtime/ZAL3Qt.h"
+
+#include <QtTest>
+
+namespace {
+const ZGuid CLSID_TestReport = {0x6F1C2D3E, 0x4A5B, 0x4C6D, {0x8E, 0x7F, 0x10, 0x29, 0x38, 0x47, 0x56, 0xAB}};
+const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+}
+
+class TestComponentRegistry : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void registerCreateAndUnregister();
+    void refusesModulesThatAreNotOurs_data();
+    void refusesModulesThatAreNotOurs();
+
+private:
+    QString install(const QString& built, const QString& name);
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString m_modules;
+};
+
+QString TestComponentRegistry::install(const QString& built, const QString& name)
+{
+    const QString target = m_modules + QLatin1Char('/') + name;
+    QFile::remove(target);
+    if (!QFile::copy(built, target) || !QFile::setPermissions(target, ownerOnly))
+        qFatal("cannot install %s", qPrintable(target));
+    return target;
+}
+
+void TestComponentRegistry::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    m_modules = m_dir->filePath("Server");
+    QDir().mkpath(m_modules);
+    m_modules = QFileInfo(m_modules).canonicalFilePath();
+    install(TEST_REPORT_MODULE, "libTestReport.so");
+    install(NO_ENTRY_MODULE, "libNoEntry.so");
+}
+
+void TestComponentRegistry::registerCreateAndUnregister()
+{
+    TComponentRegistry registry(m_modules, m_dir->filePath("komponenten.reg"));
+    QVERIFY(!registry.registryExists());
+    QVERIFY(registry.classesOf(CATID_ZAL3Reports).isEmpty());
+
+    // The module without an entry point gives no line.
+    QCOMPARE(registry.registerModules(), QStringList{m_modules + "/libTestReport.so wurde eingetragen"});
+    QVERIFY(registry.registryExists());
+
+    // A fresh reader of the same file sees the class under its category only.
+    TComponentRegistry again(m_modules, registry.registryFile());
+    const QList<ZGuid> reports = again.classesOf(CATID_ZAL3Reports);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(ZGuidEqual(&reports[0], &CLSID_TestReport));
+    QVERIFY(again.classesOf(CATID_ZAL3Evaluators).isEmpty());
+    QCOMPARE(again.descriptionOf(CLSID_TestReport), QString("Testbericht"));
+
+    IZAL3Report* report = again.create<IZAL3Report>(CLSID_TestReport, IID_IZAL3Report);
+    zal3::OwnedStr description;
+    zal3::check(report->Get_Description(description.out()));
+    QCOMPARE(description.toQString(), QString("Testbericht"));
+    void* other = nullptr;
+    QCOMPARE(report->QueryInterface(CATID_ZAL3Evaluators, &other), ZE_NOINTERFACE);
+    QCOMPARE(report->Release(), 0u);
+
+    QCOMPARE(again.unregisterModules(), QStringList{m_modules + "/libTestReport.so wurde ausgetragen."});
+    QVERIFY(again.classesOf(CATID_ZAL3Reports).isEmpty());
+    try {
+        again.createInstance(CLSID_TestReport, IID_IZAL3Report);
+        QFAIL("created an unregistered class");
+    } catch (const zal3::Error& e) {
+        QVERIFY2(e.text().contains("nicht registriert"), qPrintable(e.text()));
+    }
+}
+
+void TestComponentRegistry::refusesModulesThatAreNotOurs_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("group-writable") << "group" << "anderen Benutzern";
+    QTest::newRow("world-writable") << "world" << "anderen Benutzern";
+    QTest::newRow("outside the folder") << "outside" << "nicht im Modulordner";
+    QTest::newRow("link leading outside") << "link" << "nicht im Modulordner";
+    QTest::newRow("missing") << "missing" << "nicht vorhanden";
+}
+
+void TestComponentRegistry::refusesModulesThatAreNotOurs()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    TComponentRegistry registry(m_modules, m_dir->filePath("komponenten.reg"));
+    registry.registerModules();
+    QString module = m_modules + "/libTestReport.so";
+    if (setup == "group" || setup == "world")
+        QFile::setPermissions(module, ownerOnly | (setup == "group" ? QFileDevice::WriteGroup : QFileDevice::WriteOther));
+    if (setup == "outside" || setup == "link") {
+        const QString outside = m_dir->filePath("libOutside.so");
+        QFile::copy(TEST_REPORT_MODULE, outside);
+        QFile::setPermissions(outside, ownerOnly);
+        if (setup == "link") {
+            module = m_modules + "/libLinked.so";
+            QVERIFY(QFile::link(outside, module));
+        } else {
+            module = outside;
+        }
+        zal3::check(ZRegisterClass(&CLSID_TestReport, zal3::InStr("ZAL3TestReport"), zal3::InStr("Testbericht"),
+                                   zal3::InStr("Apartment"), zal3::InStr(module)));
+    }
+    if (setup == "missing")
+        QFile::remove(module);
+
+    QVERIFY(!registry.refusalFor(module).isEmpty());
+    try {
+        registry.createInstance(CLSID_TestReport, IID_IZAL3Report);
+        QFAIL("a refused module was loaded");
+    } catch (const zal3::Error& e) {
+        QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestComponentRegistry)
+#include "tst_ComponentRegistry.moc"
