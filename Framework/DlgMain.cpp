@@ -17,6 +17,8 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
+#include "UserInterface/DlgModulRegistrierung.h"
+#include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgTerminart.h"
 
 #include <QApplication>
@@ -71,6 +73,7 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   m_displayArea->setObjectName(QStringLiteral("PageArea"));
   layout->addWidget(m_displayArea, 1);
   buildMenu();
+  registerModulesOnFirstStart();
 
   // Connect; a refused connection opens the database access configuration.
   connectAtStartup();
@@ -234,6 +237,37 @@ void TDlgMain::buildMenu()
   screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);
   screen("ActBeratungsart", std::type_identity<TDlgBeratungsart>{}, true);
   on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
+  // Both stay hidden; they are reachable only where the menu shows them.
+  for (const auto& [name, mode] : {std::pair{"ActRegister", TDlgModulRegistrierung::Mode::Register},
+                                   std::pair{"ActUnregister", TDlgModulRegistrierung::Mode::Unregister}}) {
+    m_available.insert(QString::fromLatin1(name));
+    on(QString::fromLatin1(name), [this, mode] {
+      TComponentRegistry registry = componentRegistry();
+      TDlgModulRegistrierung dialog(registry, mode, this);
+      dialog.exec();
+    });
+  }
+}
+
+TComponentRegistry TDlgMain::componentRegistry() const
+{
+  return TComponentRegistry(TComponentRegistry::defaultModuleFolder(),
+                            TComponentRegistry::defaultRegistryFile(m_globalState->AppDataFolder()));
+}
+
+void TDlgMain::registerModulesOnFirstStart()
+{
+  // Nothing installs the plug-ins on this platform: without a registry yet,
+  // the modules of the program's own folder are entered as an installation would.
+  try {
+    TComponentRegistry registry = componentRegistry();
+    if (registry.registryExists())
+      return;
+    for (const QString& line : registry.registerModules())
+      qInfo("%s", qPrintable(line));
+  } catch (const std::exception& e) {
+    qWarning("Module konnten nicht registriert werden: %s", e.what());
+  }
 }
 
 void TDlgMain::UpdateActions()

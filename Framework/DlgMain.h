@@ -14,6 +14,8 @@ class TDatabaseLayerIBX;
 class TGlobalState;
 
 // The main window: menu, work pages as tabs, start-up and shutdown.
+class TComponentRegistry;
+
 class TDlgMain : public TDlgBase {
   Q_OBJECT
 
@@ -57,6 +59,8 @@ private:
   void buildMenu();
   void connectAtStartup();
   void configureDatabase();
+  TComponentRegistry componentRegistry() const;
+  void registerModulesOnFirstStart();
   void logOut();
   void onTabChanged(int index);
 

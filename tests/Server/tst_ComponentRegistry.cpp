@@ -1,8 +1,11 @@
 // Registering the modules of the module folder, finding classes by category,
 // creating them by class identifier, and refusing modules that are not ours.
+#include "Framework/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Interfaces/ZAL3Report_TLB.h"
 #include "Server/Runtime/ZAL3Qt.h"
+#include "UserInterface/DlgModulRegistrierung.h"
+#include "support/GuiHelpers.h"
 
 #include <QtTest>
 
@@ -19,6 +22,7 @@ private slots:
     void registerCreateAndUnregister();
     void refusesModulesThatAreNotOurs_data();
     void refusesModulesThatAreNotOurs();
+    void registrationWindowListsEveryModule();
 
 private:
     QString install(const QString& built, const QString& name);
@@ -126,5 +130,34 @@ void TestComponentRegistry::refusesModulesThatAreNotOurs()
     }
 }
 
-QTEST_GUILESS_MAIN(TestComponentRegistry)
+void TestComponentRegistry::registrationWindowListsEveryModule()
+{
+    TGlobalState state(m_dir->filePath("settings"));   // every window needs one
+    TGlobalState::Register(&state);
+    auto unregister = qScopeGuard([&] { TGlobalState::Unregister(&state); });
+    TComponentRegistry registry(m_modules, m_dir->filePath("komponenten.reg"));
+    // A module that others may change is named, not loaded.
+    const QString foreign = install(TEST_REPORT_MODULE, "libFremd.so");
+    QFile::setPermissions(foreign, ownerOnly | QFileDevice::WriteOther);
+
+    TDlgModulRegistrierung add(registry, TDlgModulRegistrierung::Mode::Register);
+    QCOMPARE(add.windowTitle(), QString("Module registrieren"));
+    const QStringList lines = add.Lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith("Das Modul " + foreign));
+    QCOMPARE(lines[1], m_modules + "/libTestReport.so wurde eingetragen");
+    add.show();
+    test::screenshot(&add, "module-registrieren");
+
+    TDlgModulRegistrierung remove(registry, TDlgModulRegistrierung::Mode::Unregister);
+    QCOMPARE(remove.windowTitle(), QString("Module entfernen"));
+    QCOMPARE(remove.Lines().last(), m_modules + "/libTestReport.so wurde ausgetragen.");
+    QVERIFY(registry.classesOf(CATID_ZAL3Reports).isEmpty());
+
+    QDir(m_modules).removeRecursively();
+    TDlgModulRegistrierung none(registry, TDlgModulRegistrierung::Mode::Register);
+    QVERIFY(none.Lines().value(0).contains("kein Modul"));
+}
+
+QTEST_MAIN(TestComponentRegistry)
 #include "tst_ComponentRegistry.moc"
