@@ -71,6 +71,30 @@ void writeAt(QByteArray& buffer, unsigned offset, T value)
 // Field
 
 bool Field::isNull() const { return m_query->columnIsNull(*m_column); }
+
+Field::Kind Field::kind() const
+{
+  switch (m_column->type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+      return m_column->scale < 0 ? Kind::Decimal : Kind::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+      return Kind::Floating;
+    case SQL_TEXT:
+    case SQL_VARYING:
+      return Kind::Text;
+    case SQL_BLOB:
+      return m_column->subType == 1 ? Kind::Text : Kind::Other;
+    case SQL_TYPE_DATE:
+    case SQL_TIMESTAMP:
+      return Kind::Date;
+    default:
+      return Kind::Other;
+  }
+}
 QString Field::name() const { return m_column->name; }
 
 qint64 Field::asInt64() const

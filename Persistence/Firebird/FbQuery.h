@@ -42,6 +42,8 @@ struct Column {
 // invalid date, as the screens expect; isNull() tells them apart.
 class Field {
 public:
+  enum class Kind { Integer, Decimal, Floating, Text, Date, Other };
+  Kind kind() const;   // how the column's values are best read
   bool isNull() const;
   int asInt() const;
   qint64 asInt64() const;
@@ -75,6 +77,8 @@ public:
   void setSql(const QString& sql, ParamMode mode = ParamMode::Named);
   const QString& sql() const { return m_sql; }
   void prepare();
+  // The engine's statement type (isc_info_sql_stmt_*) once prepared.
+  unsigned statementType() const { return m_statementType; }
 
   bool hasParam(const QString& name) const;
   const QStringList& paramNames() const { return m_parsed.names; }
