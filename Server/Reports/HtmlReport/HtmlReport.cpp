@@ -1,0 +1,222 @@
+#include "Server/Reports/HtmlReport/HtmlReport.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace {
+
+QString text(const ZChar* s)
+{
+  return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
+}
+
+QString esc(const QString& s)
+{
+  return s.toHtmlEscaped();
+}
+
+bool isNumber(const QVariant& v)
+{
+  const int t = v.typeId();
+  return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
+}
+
+// Horizontal bars, one per row, for the chosen column.
+QString barChart(const reports::Table& t)
+{
+  if (t.rows.isEmpty())
+    return {};
+  double max = 0;
+  for (const QVariantList& row : t.rows)
+    max = std::max(max, row.value(t.chartColumn).toDouble());
+  const int rowHeight = 22, labelWidth = 260, barWidth = 360;
+  const int height = rowHeight * int(t.rows.size()) + 8;
+  QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" width=\"%1\" height=\"%2\" "
+                               "role=\"img\" aria-label=\"%3\">")
+                    .arg(labelWidth + barWidth + 80).arg(height).arg(esc(t.header.value(t.chartColumn)));
+  for (int r = 0; r < t.rows.size(); ++r) {
+    const QVariantList& row = t.rows[r];
+    const double v = row.value(t.chartColumn).toDouble();
+    const int w = max > 0 ? int(barWidth * v / max + 0.5) : 0;
+    const int y = 4 + r * rowHeight;
+    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
+               .arg(labelWidth - 6).arg(y + 15).arg(esc(reports::displayText(row.value(0))));
+    svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#4a7ab5\"/>")
+               .arg(labelWidth).arg(y + 2).arg(w).arg(rowHeight - 6);
+    svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text>")
+               .arg(labelWidth + w + 6).arg(y + 15).arg(esc(reports::displayText(row.value(t.chartColumn))));
+  }
+  return svg + QStringLiteral("</svg>\n");
+}
+
+QString renderTable(const reports::Table& t)
+{
+  QString html;
+  if (!t.title.isEmpty())
+    html += QStringLiteral("<h3>%1</h3>\n").arg(esc(t.title));
+  html += QStringLiteral("<table>\n<thead><tr>");
+  for (const QString& h : t.header)
+    html += QStringLiteral("<th>%1</th>").arg(esc(h));
+  html += QStringLiteral("</tr></thead>\n<tbody>\n");
+  for (const QVariantList& row : t.rows) {
+    html += QStringLiteral("<tr>");
+    for (int c = 0; c < row.size(); ++c) {
+      const QString cell = esc(reports::displayText(row[c]));
+      if (c == 0)
+        html += QStringLiteral("<th scope=\"row\">%1</th>").arg(cell);
+      else
+        html += QStringLiteral("<td%1>%2</td>").arg(isNumber(row[c]) ? QStringLiteral(" class=\"n\"") : QString(), cell);
+    }
+    html += QStringLiteral("</tr>\n");
+  }
+  html += QStringLiteral("</tbody>\n</table>\n");
+  if (!t.note.isEmpty())
+    html += QStringLiteral("<p class=\"note\">%1</p>\n").arg(esc(t.note));
+  if (t.distribution)
+    html += barChart(t);
+  return html;
+}
+
+}  // namespace
+
+QString TZAL3HtmlReport::render(const QList<reports::Section>& sections)
+{
+  QString html = QStringLiteral(
+      "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>Auswertung</title>\n"
+      "<style>\n"
+      "body{font-family:sans-serif;font-size:11pt;margin:2em;color:#222}\n"
+      "h2{border-bottom:1px solid #888;margin-top:2em;page-break-before:auto}\n"
+      "table{border-collapse:collapse;margin:.5em 0}\n"
+      "th,td{border:1px solid #aaa;padding:2px 6px}\n"
+      "thead th{background:#e8eef6;font-weight:bold}\n"
+      "tbody th{text-align:left;font-weight:bold}\n"
+      "td.n{text-align:right}\n"
+      "p.note{font-style:italic;font-size:10pt}\n"
+      "svg.chart text{font-size:10pt;font-family:sans-serif}\n"
+      "@media print{body{margin:0}h2{page-break-before:always}table{page-break-inside:avoid}}\n"
+      "</style>\n</head>\n<body>\n");
+  for (const reports::Section& s : sections) {
+    html += QStringLiteral("<section>\n<h2>%1</h2>\n").arg(esc(s.title));
+    for (const reports::Item& item : s.items) {
+      if (item.kind == reports::Item::Kind::Line)
+        html += item.line.trimmed().isEmpty() ? QStringLiteral("<p>&#160;</p>\n")
+                                              : QStringLiteral("<p>%1</p>\n").arg(esc(item.line));
+      else
+        html += renderTable(item.table);
+    }
+    html += QStringLiteral("</section>\n");
+  }
+  return html + QStringLiteral("</body>\n</html>\n");
+}
+
+reports::Section& TZAL3HtmlReport::current()
+{
+  if (m_sections.isEmpty())
+    m_sections << reports::Section{};
+  return m_sections.last();
+}
+
+ZResult TZAL3HtmlReport::Open(const ZChar* fileName)
+{
+  return zal3::guarded([&] {
+    const QString path = text(fileName);
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
+    m_file = std::move(file);
+    m_sections.clear();
+  });
+}
+
+ZResult TZAL3HtmlReport::Close()
+{
+  return zal3::guarded([&] {
+    if (!m_file)
+      return;
+    std::unique_ptr<QSaveFile> file = std::move(m_file);
+    file->write(render(m_sections).toUtf8());
+    m_sections.clear();
+    if (!file->commit())
+      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2")
+                                     .arg(file->fileName(), file->errorString()));
+  });
+}
+
+ZResult TZAL3HtmlReport::AddLine(const ZChar* line)
+{
+  return zal3::guarded([&] { current().items << reports::Item{reports::Item::Kind::Line, text(line), {}}; });
+}
+
+ZResult TZAL3HtmlReport::BeginSection(const ZChar* title)
+{
+  return zal3::guarded([&] { m_sections << reports::Section{text(title), {}}; });
+}
+
+ZResult TZAL3HtmlReport::AddTable(const ZVariant* table, int32_t format, const ZChar* note)
+{
+  if (!table)
+    return ZE_POINTER;
+  return zal3::guarded([&] {
+    const reports::Table t = reports::tableFromRows(zal3::toQVariant(*table).toList(), format, text(note));
+    current().items << reports::Item{reports::Item::Kind::Table, {}, t};
+  });
+}
+
+ZResult TZAL3HtmlReport::AddFallarbeit(const ZVariant* data)
+{
+  if (!data)
+    return ZE_POINTER;
+  return zal3::guarded([&] {
+    QString error;
+    const QList<reports::Table> tables = reports::caseWorkTables(zal3::toQVariant(*data), &error);
+    if (!error.isEmpty())
+      throw zal3::Error(ZE_INVALIDARG, error);
+    for (const reports::Table& t : tables)
+      current().items << reports::Item{reports::Item::Kind::Table, {}, t};
+  });
+}
+
+ZResult TZAL3HtmlReport::Get_Description(ZStr* description)
+{
+  return zal3::outText(QStringLiteral("HTML-Bericht (für Browser und Druck)"), description);
+}
+
+ZResult TZAL3HtmlReport::Get_GUID(ZGuid* clsid)
+{
+  if (!clsid)
+    return ZE_POINTER;
+  *clsid = CLSID_ZAL3HtmlReport;
+  return ZS_OK;
+}
+
+ZResult TZAL3HtmlReport::Get_FileExtension(ZStr* extension)
+{
+  return zal3::outText(QStringLiteral("html"), extension);
+}
+
+// --- module entry points ---------------------------------------------------------
+
+ZAL3_EXPORT ZResult DllRegisterServer()
+{
+  return zal3::registerClass(CLSID_ZAL3HtmlReport, QStringLiteral("ZAL3HtmlReport"),
+                             QStringLiteral("HTML-Bericht (für Browser und Druck)"), CATID_ZAL3Reports,
+                             zal3::reportCategoryDescription(), reinterpret_cast<const void*>(&DllRegisterServer));
+}
+
+ZAL3_EXPORT ZResult DllUnregisterServer()
+{
+  return zal3::unregisterClass(CLSID_ZAL3HtmlReport, CATID_ZAL3Reports);
+}
+
+ZAL3_EXPORT ZResult ZAL3GetClassObject(const ZGuid* clsid, const ZGuid* iid, void** object)
+{
+  if (!clsid || !iid || !object)
+    return ZE_POINTER;
+  *object = nullptr;
+  if (!ZGuidEqual(clsid, &CLSID_ZAL3HtmlReport))
+    return zal3::fail(QStringLiteral("Das Modul HtmlReport enthält diese Klasse nicht."), ZE_CLASSNOTREG);
+  auto* report = new TZAL3HtmlReport;
+  const ZResult r = report->QueryInterface(*iid, object);
+  report->Release();
+  return r;
+}
