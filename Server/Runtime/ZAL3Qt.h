@@ -11,6 +11,12 @@
 
 namespace zal3 {
 
+// An input text of an operation as a QString (null gives an empty string).
+inline QString fromZStr(const ZChar *s)
+{
+    return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
+}
+
 // An output text of the runtime, freed when it goes out of scope.
 class OwnedStr {
 public:
@@ -22,7 +28,7 @@ public:
     ZStr *out() { ZStrFree(m_str); m_str = nullptr; return &m_str; }
     QString toQString() const
     {
-        return m_str ? QString::fromUtf16(m_str, qsizetype(ZStrLen(m_str))) : QString();
+        return fromZStr(m_str);
     }
 
 private:

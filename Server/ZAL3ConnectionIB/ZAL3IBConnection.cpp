@@ -7,11 +7,6 @@
 
 namespace {
 
-QString text(const ZChar* s)
-{
-  return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
-}
-
 QDate wholeDay(ZDate date)
 {
   return zal3::fromZDate(std::trunc(date));
@@ -49,10 +44,10 @@ ZResult TZAL3IBConnection::Connect(const ZChar* server, const ZChar* databasePat
     if (m_database->isAttached())
       throw zal3::Error(ZE_FAIL, QStringLiteral("Die Datenbankverbindung ist bereits geöffnet."));
     fb::ConnectionParams params;
-    params.server = text(server);
-    params.path = text(databasePath);
-    params.user = text(userName);
-    params.password = text(password);
+    params.server = zal3::fromZStr(server);
+    params.path = zal3::fromZStr(databasePath);
+    params.user = zal3::fromZStr(userName);
+    params.password = zal3::fromZStr(password);
     m_database->attach(params);
     m_transaction = std::make_unique<fb::Transaction>(*m_database);
     m_transaction->start(fb::Transaction::Mode::SnapshotNoWait);
@@ -75,7 +70,7 @@ ZResult TZAL3IBConnection::CreateQuery(const ZChar* statement, IZAL3Query** quer
   if (!query)
     return ZE_POINTER;
   *query = nullptr;
-  return zal3::guarded([&] { *query = new TZAL3IBQuery(transaction(), text(statement)); });
+  return zal3::guarded([&] { *query = new TZAL3IBQuery(transaction(), zal3::fromZStr(statement)); });
 }
 
 void TZAL3IBConnection::execute(const QString& sql, const std::function<void(fb::Query&)>& bind)
@@ -129,7 +124,7 @@ void TZAL3IBConnection::estimateBirthDates()
 ZResult TZAL3IBConnection::ApplyFilter(const ZChar* criterion, const ZVariant* values)
 {
   return zal3::guarded([&] {
-    const QString name = text(criterion);
+    const QString name = zal3::fromZStr(criterion);
     const QVariantList list = values ? zal3::toQVariant(*values).toList() : QVariantList();
     auto deleteEach = [&](const QString& sql, const QString& param, bool asInteger) {
       for (const QVariant& v : list) {

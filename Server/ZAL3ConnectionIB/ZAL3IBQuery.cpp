@@ -6,11 +6,6 @@
 
 namespace {
 
-QString text(const ZChar* s)
-{
-  return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
-}
-
 bool allowed(unsigned type)
 {
   switch (type) {
@@ -52,17 +47,17 @@ ZResult TZAL3IBQuery::Close()
 
 ZResult TZAL3IBQuery::SetDateParameter(const ZChar* name, ZDate value)
 {
-  return zal3::guarded([&] { m_query.setDate(text(name), zal3::fromZDate(std::trunc(value))); });
+  return zal3::guarded([&] { m_query.setDate(zal3::fromZStr(name), zal3::fromZDate(std::trunc(value))); });
 }
 
 ZResult TZAL3IBQuery::SetIntegerParameter(const ZChar* name, int32_t value)
 {
-  return zal3::guarded([&] { m_query.setInt(text(name), value); });
+  return zal3::guarded([&] { m_query.setInt(zal3::fromZStr(name), value); });
 }
 
 ZResult TZAL3IBQuery::SetStringParameter(const ZChar* name, const ZChar* value)
 {
-  return zal3::guarded([&] { m_query.setText(text(name), text(value)); });
+  return zal3::guarded([&] { m_query.setText(zal3::fromZStr(name), zal3::fromZStr(value)); });
 }
 
 ZResult TZAL3IBQuery::Get_Ergebnis(const ZChar* column, ZVariant* value)
@@ -71,7 +66,7 @@ ZResult TZAL3IBQuery::Get_Ergebnis(const ZChar* column, ZVariant* value)
     return ZE_POINTER;
   return zal3::guarded([&] {
     ZVariantClear(value);
-    const fb::Field field = m_query.field(text(column));
+    const fb::Field field = m_query.field(zal3::fromZStr(column));
     if (field.isNull()) {
       value->vt = ZVT_NULL;
       return;

@@ -5,11 +5,6 @@
 
 namespace {
 
-QString text(const ZChar* s)
-{
-  return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
-}
-
 QString esc(const QString& s)
 {
   return s.toHtmlEscaped();
@@ -119,7 +114,7 @@ reports::Section& TZAL3HtmlReport::current()
 ZResult TZAL3HtmlReport::Open(const ZChar* fileName)
 {
   return zal3::guarded([&] {
-    const QString path = text(fileName);
+    const QString path = zal3::fromZStr(fileName);
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
       throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
@@ -144,12 +139,12 @@ ZResult TZAL3HtmlReport::Close()
 
 ZResult TZAL3HtmlReport::AddLine(const ZChar* line)
 {
-  return zal3::guarded([&] { current().items << reports::Item{reports::Item::Kind::Line, text(line), {}}; });
+  return zal3::guarded([&] { current().items << reports::Item{reports::Item::Kind::Line, zal3::fromZStr(line), {}}; });
 }
 
 ZResult TZAL3HtmlReport::BeginSection(const ZChar* title)
 {
-  return zal3::guarded([&] { m_sections << reports::Section{text(title), {}}; });
+  return zal3::guarded([&] { m_sections << reports::Section{zal3::fromZStr(title), {}}; });
 }
 
 ZResult TZAL3HtmlReport::AddTable(const ZVariant* table, int32_t format, const ZChar* note)
@@ -157,7 +152,7 @@ ZResult TZAL3HtmlReport::AddTable(const ZVariant* table, int32_t format, const Z
   if (!table)
     return ZE_POINTER;
   return zal3::guarded([&] {
-    const reports::Table t = reports::tableFromRows(zal3::toQVariant(*table).toList(), format, text(note));
+    const reports::Table t = reports::tableFromRows(zal3::toQVariant(*table).toList(), format, zal3::fromZStr(note));
     current().items << reports::Item{reports::Item::Kind::Table, {}, t};
   });
 }
