@@ -103,6 +103,15 @@ struct Registry {
     std::map<std::string, CategoryEntry> categories;
 };
 
+// The programmatic name: the module's library name, a full stop, the class name.
+std::string progId(const ClassEntry &c)
+{
+    std::string base = c.module.substr(c.module.find_last_of('/') + 1);
+    if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0)
+        base.resize(base.size() - 3);
+    return base + "." + c.name;
+}
+
 std::mutex registryMutex;
 std::string registryFile;
 
@@ -146,7 +155,7 @@ bool save(const Registry &r)
 {
     std::ostringstream out;
     for (const auto &[id, c] : r.classes)
-        out << "[Class " << id << "]\nName=" << c.name << "\nDescription=" << c.description
+        out << "[Class " << id << "]\nName=" << c.name << "\nProgID=" << progId(c) << "\nDescription=" << c.description
             << "\nThreadingModel=" << c.threading << "\nModule=" << c.module << "\n\n";
     for (const auto &[id, c] : r.categories) {
         out << "[Category " << id << "]\nLocale=" << c.locale << "\nDescription=" << c.description << "\n";

@@ -58,6 +58,9 @@ void TestComponentRegistry::registerCreateAndUnregister()
     // The module without an entry point gives no line.
     QCOMPARE(registry.registerModules(), QStringList{m_modules + "/libTestReport.so wurde eingetragen"});
     QVERIFY(registry.registryExists());
+    QFile file(registry.registryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("ProgID=libTestReport.ZAL3TestReport\n"));
 
     // A fresh reader of the same file sees the class under its category only.
     TComponentRegistry again(m_modules, registry.registryFile());
