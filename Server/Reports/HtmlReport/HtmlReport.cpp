@@ -1,7 +1,5 @@
 #include "Server/Reports/HtmlReport/HtmlReport.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 
 namespace {
 
