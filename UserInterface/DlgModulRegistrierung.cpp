@@ -16,6 +16,10 @@ TDlgModulRegistrierung::TDlgModulRegistrierung(TComponentRegistry& registry, Mod
 
   m_lines = new QListWidget(this);
   m_lines->setObjectName(QStringLiteral("lbMeldungen"));
+  // Paths are long: wrap the lines instead of hiding their ends.
+  m_lines->setWordWrap(true);
+  m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_lines->setResizeMode(QListView::Adjust);
   auto* close = new QPushButton(QStringLiteral("&Schließen"), this);
   close->setObjectName(QStringLiteral("btnSchliessen"));
   close->setDefault(true);
