@@ -12,6 +12,11 @@ static const ZGuid IID_IZAL3Connection = {0xCE40ED2C, 0x2AD0, 0x4DC8, {0xB1, 0xB
 // {51AA40F5-B3EE-4D8F-B0A1-B4972AFBF55D}
 static const ZGuid IID_IZAL3Query = {0x51AA40F5, 0xB3EE, 0x4D8F, {0xB0, 0xA1, 0xB4, 0x97, 0x2A, 0xFB, 0xF5, 0x5D}};
 
+// The delivered connection server (module ZAL3ConnectionIB), which the program
+// creates for every evaluation run.
+// {B0EB56EE-4E54-456D-B23E-B4A39D886351}
+static const ZGuid CLSID_ZAL3IBConnection = {0xB0EB56EE, 0x4E54, 0x456D, {0xB2, 0x3E, 0xB4, 0xA3, 0x9D, 0x88, 0x63, 0x51}};
+
 class IZAL3Connection : public IZUnknown {
 public:
     // Opens "server:path" (an empty server: a local database file) and starts

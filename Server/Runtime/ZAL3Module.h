@@ -94,6 +94,25 @@ inline ZResult unregisterClass(const ZGuid& clsid, const ZGuid& category)
     return ZUnregisterClass(&clsid);
 }
 
+// The class factory of a module with one class T (registered as clsid).
+template <typename T>
+ZResult createObject(const ZGuid* requested, const ZGuid& clsid, const char* moduleName, const ZGuid* iid,
+                     void** object)
+{
+    if (!requested || !iid || !object)
+        return ZE_POINTER;
+    *object = nullptr;
+    if (!ZGuidEqual(requested, &clsid))
+        return fail(QStringLiteral("Das Modul %1 enthält diese Klasse nicht.").arg(QLatin1String(moduleName)),
+                    ZE_CLASSNOTREG);
+    return guarded([&] {
+        T* instance = new T;
+        const ZResult r = instance->QueryInterface(*iid, object);
+        instance->Release();
+        check(r);
+    });
+}
+
 } // namespace zal3
 
 namespace zal3 {

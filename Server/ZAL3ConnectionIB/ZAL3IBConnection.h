@@ -9,9 +9,6 @@
 #include <functional>
 #include <memory>
 
-// {B0EB56EE-4E54-456D-B23E-B4A39D886351}
-static const ZGuid CLSID_ZAL3IBConnection = {0xB0EB56EE, 0x4E54, 0x456D, {0xB2, 0x3E, 0xB4, 0xA3, 0x9D, 0x88, 0x63, 0x51}};
-
 // Read access for evaluation plug-ins: one database connection and one
 // snapshot transaction that fails at once on a lock conflict and is always
 // rolled back, so the work table and estimated birth dates of a run are never
