@@ -1,0 +1,475 @@
+#include "Server/Reports/XlsxReport/XlsxReport.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+constexpr int kMaxSheetName = 31;         // Excel's limit
+constexpr double kLineHeight = 15;        // points, the default row height
+constexpr int kRowPixels = 20;            // the same in pixels
+constexpr int kChartWidth = 600;          // pixels
+constexpr double kChartDefaultWidth = 480, kChartDefaultHeight = 288;   // what the library's scale 1 means
+constexpr lxw_color_t kBarColour = 0x4A7AB5;
+
+QString sheetName(const QString& title, const QStringList& taken)
+{
+  QString base;
+  for (const QChar ch : title) {
+    if (ch == u'/' || ch == u'\\' || ch == u':')
+      base += u'-';
+    else if (ch != u'[' && ch != u']' && ch != u'*' && ch != u'?')
+      base += ch;
+  }
+  // Excel refuses an apostrophe at either end of the name.
+  const auto tidy = [](QString s) {
+    s = s.simplified();
+    while (s.startsWith(u'\'') || s.endsWith(u'\''))
+      s = (s.startsWith(u'\'') ? s.mid(1) : s.chopped(1)).trimmed();
+    return s;
+  };
+  const auto cut = [](const QString& s, qsizetype n) {
+    if (s.size() <= n)
+      return s;
+    return s.left(s.at(n - 1).isHighSurrogate() ? n - 1 : n);
+  };
+  base = tidy(base);
+  if (base.isEmpty())
+    base = QStringLiteral("Bericht");
+  // "History" is reserved for Excel's change tracking.
+  const auto isTaken = [&](const QString& name) {
+    return name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0 || taken.contains(name, Qt::CaseInsensitive);
+  };
+  QString name = tidy(cut(base, kMaxSheetName));
+  for (int i = 2; isTaken(name); ++i) {
+    const QString suffix = QStringLiteral(" (%1)").arg(i);
+    name = tidy(cut(base, kMaxSheetName - suffix.size())) + suffix;
+  }
+  return name;
+}
+
+bool isInteger(const QVariant& v)
+{
+  const int t = v.typeId();
+  return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
+}
+
+bool isReal(const QVariant& v)
+{
+  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+qsizetype longestWord(const QString& text)
+{
+  qsizetype longest = 0;
+  for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
+    longest = std::max(longest, word.size());
+  return longest;
+}
+
+// Widths in characters: the label column as wide as its labels, the value
+// columns narrow, with their labels wrapped at the spaces.
+QList<double> columnWidths(const reports::Section& section)
+{
+  QList<double> widths;
+  for (const reports::Item& item : section.items) {
+    if (item.kind != reports::Item::Kind::Table)
+      continue;
+    const reports::Table& t = item.table;
+    qsizetype columns = t.header.size();
+    for (const QVariantList& row : t.rows)
+      columns = std::max(columns, row.size());
+    if (widths.size() < columns)
+      widths.resize(columns, 0);
+    for (qsizetype c = 0; c < columns; ++c) {
+      qsizetype need = c == 0 ? t.header.value(0).size() : longestWord(t.header.value(c));
+      for (const QVariantList& row : t.rows)
+        need = std::max(need, reports::displayText(row.value(c)).size());
+      widths[c] = std::max(widths[c], c == 0 ? std::clamp(need + 2.0, 16.0, 60.0) : std::clamp(need + 2.0, 10.0, 18.0));
+    }
+  }
+  return widths;
+}
+
+// Lines a column label takes when wrapped at the spaces into a column this wide.
+int wrappedLines(const QString& text, double width)
+{
+  const double room = width - 2;   // bold text runs wider than the width's digits
+  int lines = 1;
+  double used = 0;
+  for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+    if (used > 0 && used + 1 + word.size() > room) {
+      ++lines;
+      used = double(word.size());
+    } else {
+      used += (used > 0 ? 1 : 0) + word.size();
+    }
+  }
+  return lines;
+}
+
+class Workbook {
+public:
+  explicit Workbook(const QString& path) : m_path(path.toUtf8()), m_book(workbook_new(m_path.constData()))
+  {
+    if (!m_book) {
+      m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+      return;
+    }
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>("Auswertung");
+    note(workbook_set_properties(m_book, &properties));
+
+    m_heading = workbook_add_format(m_book);
+    format_set_bold(m_heading);
+    format_set_font_size(m_heading, 14);
+    m_title = workbook_add_format(m_book);
+    format_set_bold(m_title);
+    m_header = boxed();
+    format_set_bold(m_header);
+    format_set_bg_color(m_header, 0xE8EEF6);
+    format_set_text_wrap(m_header);
+    format_set_align(m_header, LXW_ALIGN_CENTER);
+    format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
+    m_label = boxed();
+    format_set_bold(m_label);
+    m_text = boxed();
+    m_integer = boxed();
+    format_set_num_format(m_integer, "#,##0");
+    m_real = boxed();
+    format_set_num_format(m_real, "#,##0.00");
+    m_date = boxed();
+    format_set_num_format(m_date, "dd.mm.yyyy");
+    m_note = workbook_add_format(m_book);
+    format_set_italic(m_note);
+    format_set_font_size(m_note, 10);
+  }
+
+  ~Workbook()
+  {
+    if (m_book)
+      workbook_close(m_book);
+  }
+
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  void addSheet(const reports::Section& section, const QString& name)
+  {
+    if (!m_book)
+      return;
+    const char* sheet = keep(name);
+    lxw_worksheet* ws = workbook_add_worksheet(m_book, sheet);
+    if (!ws) {
+      note(LXW_ERROR_MEMORY_MALLOC_FAILED);
+      return;
+    }
+    const QList<double> widths = columnWidths(section);
+    for (qsizetype c = 0; c < widths.size(); ++c)
+      note(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
+
+    lxw_row_t row = 0;
+    if (!section.title.isEmpty()) {
+      text(ws, row, 0, section.title, m_heading);
+      row = 2;
+    }
+    const lxw_row_t top = row;
+    bool blankAbove = true;
+    for (const reports::Item& item : section.items) {
+      if (item.kind == reports::Item::Kind::Line) {
+        if (!item.line.trimmed().isEmpty())
+          text(ws, row, 0, item.line, nullptr);
+        blankAbove = item.line.trimmed().isEmpty();
+        ++row;
+        continue;
+      }
+      if (row > top && !blankAbove)
+        ++row;
+      table(ws, sheet, item.table, widths, row);
+      ++row;
+      blankAbove = true;
+    }
+  }
+
+  // Writes the file; returns why that failed, empty when it worked.
+  QString close()
+  {
+    lxw_error error = m_error;
+    if (m_book) {
+      const lxw_error closed = workbook_close(m_book);
+      m_book = nullptr;
+      if (error == LXW_NO_ERROR)
+        error = closed;
+    }
+    return error == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(error));
+  }
+
+private:
+  lxw_format* boxed()
+  {
+    lxw_format* f = workbook_add_format(m_book);
+    format_set_border(f, LXW_BORDER_THIN);
+    format_set_border_color(f, 0xAAAAAA);
+    return f;
+  }
+
+  // The library is handed plain C strings; these stay alive until the file is written.
+  const char* keep(const QString& s)
+  {
+    return m_strings.emplace_back(s.toUtf8()).constData();
+  }
+
+  void note(lxw_error error)
+  {
+    if (m_error == LXW_NO_ERROR)
+      m_error = error;
+  }
+
+  void text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QString& s, lxw_format* f)
+  {
+    if (s.isEmpty())
+      note(f ? worksheet_write_blank(ws, row, col, f) : LXW_NO_ERROR);
+    else
+      note(worksheet_write_string(ws, row, col, s.toUtf8().constData(), f));
+  }
+
+  void value(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVariant& v)
+  {
+    if (isInteger(v)) {
+      note(worksheet_write_number(ws, row, col, v.toDouble(), m_integer));
+    } else if (isReal(v)) {
+      note(worksheet_write_number(ws, row, col, v.toDouble(), m_real));
+    } else if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+      const QDate d = v.toDate();
+      lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0};
+      note(worksheet_write_datetime(ws, row, col, &when, m_date));
+    } else {
+      text(ws, row, col, reports::displayText(v), m_text);
+    }
+  }
+
+  void table(lxw_worksheet* ws, const char* sheet, const reports::Table& t, const QList<double>& widths, lxw_row_t& row)
+  {
+    if (!t.title.isEmpty())
+      text(ws, row++, 0, t.title, m_title);
+    int lines = 1;
+    for (qsizetype c = 0; c < t.header.size(); ++c) {
+      text(ws, row, lxw_col_t(c), t.header[c], m_header);
+      if (c > 0)
+        lines = std::max(lines, wrappedLines(t.header[c], widths.value(c, 10)));
+    }
+    if (lines > 1)
+      note(worksheet_set_row(ws, row, kLineHeight * lines, nullptr));
+    if (!t.header.isEmpty())
+      ++row;
+    const lxw_row_t first = row;
+    for (const QVariantList& cells : t.rows) {
+      for (qsizetype c = 0; c < cells.size(); ++c) {
+        if (c == 0)
+          text(ws, row, 0, reports::displayText(cells[c]), m_label);
+        else
+          value(ws, row, lxw_col_t(c), cells[c]);
+      }
+      ++row;
+    }
+    if (!t.note.isEmpty())
+      text(ws, row++, 0, t.note, m_note);
+    if (t.distribution && !t.rows.isEmpty())
+      chart(ws, sheet, t, first, row);
+  }
+
+  // Horizontal bars beneath the table, one per row, for the chosen column.
+  void chart(lxw_worksheet* ws, const char* sheet, const reports::Table& t, lxw_row_t first, lxw_row_t& row)
+  {
+    lxw_chart* chart = workbook_add_chart(m_book, LXW_CHART_BAR);
+    lxw_chart_series* series = chart ? chart_add_series(chart, nullptr, nullptr) : nullptr;
+    if (!series) {
+      note(LXW_ERROR_MEMORY_MALLOC_FAILED);
+      return;
+    }
+    const auto col = lxw_col_t(t.chartColumn);
+    const auto last = lxw_row_t(first + t.rows.size() - 1);
+    chart_series_set_categories(series, sheet, first, 0, last, 0);
+    chart_series_set_values(series, sheet, first, col, last, col);
+    lxw_chart_fill fill{kBarColour, 0, 0};
+    chart_series_set_fill(series, &fill);
+    chart_series_set_labels(series);
+    if (std::any_of(t.rows.begin(), t.rows.end(), [&](const QVariantList& r) { return isReal(r.value(col)); }))
+      chart_series_set_labels_num_format(series, "#,##0.00");
+    const QString title = t.header.value(col);
+    if (title.isEmpty())
+      chart_title_off(chart);
+    else
+      chart_title_set_name(chart, keep(title));
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    // The first row on top as in the table, the value axis still at the bottom.
+    chart_axis_set_reverse(chart->y_axis);
+    chart_axis_set_crossing_max(chart->y_axis);
+    chart_axis_set_min(chart->x_axis, 0);
+    chart_set_series_gap(chart, 50);
+
+    const int height = std::max(160, 22 * int(t.rows.size()) + 90);
+    lxw_chart_options options{};
+    options.y_offset = 4;
+    options.x_scale = kChartWidth / kChartDefaultWidth;
+    options.y_scale = height / kChartDefaultHeight;
+    note(worksheet_insert_chart_opt(ws, row, 0, chart, &options));
+    row += lxw_row_t((height + kRowPixels - 1) / kRowPixels + 1);
+  }
+
+  QByteArray m_path;
+  lxw_workbook* m_book;
+  lxw_error m_error = LXW_NO_ERROR;
+  std::deque<QByteArray> m_strings;
+  lxw_format *m_heading = nullptr, *m_title = nullptr, *m_header = nullptr, *m_label = nullptr, *m_text = nullptr,
+             *m_integer = nullptr, *m_real = nullptr, *m_date = nullptr, *m_note = nullptr;
+};
+
+}  // namespace
+
+QString TZAL3XlsxReport::write(const QList<reports::Section>& sections, const QString& path)
+{
+  Workbook book(path);
+  QStringList taken;
+  for (const reports::Section& s : sections) {
+    taken << sheetName(s.title, taken);
+    book.addSheet(s, taken.last());
+  }
+  // A workbook needs at least one worksheet.
+  if (sections.isEmpty())
+    book.addSheet({}, sheetName({}, {}));
+  return book.close();
+}
+
+reports::Section& TZAL3XlsxReport::current()
+{
+  if (m_sections.isEmpty())
+    m_sections << reports::Section{};
+  return m_sections.last();
+}
+
+ZResult TZAL3XlsxReport::Open(const ZChar* fileName)
+{
+  return zal3::guarded([&] {
+    const QString path = zal3::fromZStr(fileName);
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
+    m_file = std::move(file);
+    m_sections.clear();
+  });
+}
+
+ZResult TZAL3XlsxReport::Close()
+{
+  return zal3::guarded([&] {
+    if (!m_file)
+      return;
+    std::unique_ptr<QSaveFile> file = std::move(m_file);
+    const QList<reports::Section> sections = std::move(m_sections);
+    m_sections.clear();
+    const auto failure = [&](const QString& why) {
+      return zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2").arg(file->fileName(), why));
+    };
+    // The library writes only to a file of its own; the finished workbook then
+    // goes through the save file, so the target is replaced at once or not at all.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+      throw failure(scratch.errorString());
+    const QString built = scratch.filePath(QStringLiteral("bericht.xlsx"));
+    const QString why = write(sections, built);
+    if (!why.isEmpty())
+      throw failure(why);
+    QFile in(built);
+    if (!in.open(QIODevice::ReadOnly))
+      throw failure(in.errorString());
+    file->write(in.readAll());
+    if (!file->commit())
+      throw failure(file->errorString());
+  });
+}
+
+ZResult TZAL3XlsxReport::AddLine(const ZChar* line)
+{
+  return zal3::guarded([&] { current().items << reports::Item{reports::Item::Kind::Line, zal3::fromZStr(line), {}}; });
+}
+
+ZResult TZAL3XlsxReport::BeginSection(const ZChar* title)
+{
+  return zal3::guarded([&] { m_sections << reports::Section{zal3::fromZStr(title), {}}; });
+}
+
+ZResult TZAL3XlsxReport::AddTable(const ZVariant* table, int32_t format, const ZChar* note)
+{
+  if (!table)
+    return ZE_POINTER;
+  return zal3::guarded([&] {
+    const reports::Table t = reports::tableFromRows(zal3::toQVariant(*table).toList(), format, zal3::fromZStr(note));
+    current().items << reports::Item{reports::Item::Kind::Table, {}, t};
+  });
+}
+
+ZResult TZAL3XlsxReport::AddFallarbeit(const ZVariant* data)
+{
+  if (!data)
+    return ZE_POINTER;
+  return zal3::guarded([&] {
+    QString error;
+    const QList<reports::Table> tables = reports::caseWorkTables(zal3::toQVariant(*data), &error);
+    if (!error.isEmpty())
+      throw zal3::Error(ZE_INVALIDARG, error);
+    for (const reports::Table& t : tables)
+      current().items << reports::Item{reports::Item::Kind::Table, {}, t};
+  });
+}
+
+ZResult TZAL3XlsxReport::Get_Description(ZStr* description)
+{
+  return zal3::outText(QStringLiteral("Excel-Arbeitsmappe (xlsx)"), description);
+}
+
+ZResult TZAL3XlsxReport::Get_GUID(ZGuid* clsid)
+{
+  if (!clsid)
+    return ZE_POINTER;
+  *clsid = CLSID_ZAL3XlsxReport;
+  return ZS_OK;
+}
+
+ZResult TZAL3XlsxReport::Get_FileExtension(ZStr* extension)
+{
+  return zal3::outText(QStringLiteral("xlsx"), extension);
+}
+
+// --- module entry points ---------------------------------------------------------
+
+ZAL3_EXPORT ZResult DllRegisterServer()
+{
+  return zal3::registerClass(CLSID_ZAL3XlsxReport, QStringLiteral("XlsxReport"),
+                             QStringLiteral("Excel-Arbeitsmappe (xlsx)"), CATID_ZAL3Reports,
+                             zal3::reportCategoryDescription(), reinterpret_cast<const void*>(&DllRegisterServer));
+}
+
+ZAL3_EXPORT ZResult DllUnregisterServer()
+{
+  return zal3::unregisterClass(CLSID_ZAL3XlsxReport, CATID_ZAL3Reports);
+}
+
+ZAL3_EXPORT ZResult ZAL3GetClassObject(const ZGuid* clsid, const ZGuid* iid, void** object)
+{
+  if (!clsid || !iid || !object)
+    return ZE_POINTER;
+  *object = nullptr;
+  if (!ZGuidEqual(clsid, &CLSID_ZAL3XlsxReport))
+    return zal3::fail(QStringLiteral("Das Modul XlsxReport enthält diese Klasse nicht."), ZE_CLASSNOTREG);
+  auto* report = new TZAL3XlsxReport;
+  const ZResult r = report->QueryInterface(*iid, object);
+  report->Release();
+  return r;
+}
