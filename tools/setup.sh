@@ -16,8 +16,9 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libbenchmark-dev
 )
-# The test suite runs its own Firebird server and the windows offscreen or under Xvfb.
-test_packages=(firebird3.0-server xvfb xauth)
+# The test suite runs its own Firebird server and the windows offscreen or under Xvfb,
+# and reads the generated workbooks back with openpyxl.
+test_packages=(firebird3.0-server xvfb xauth python3-openpyxl)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

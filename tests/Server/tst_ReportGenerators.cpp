@@ -4,6 +4,10 @@
 #include "Server/Interfaces/ZAL3Report_TLB.h"
 #include "Server/Runtime/ZAL3Qt.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -70,6 +74,82 @@ Parsed parseHtml(const QString& path)
   return p;
 }
 
+// Reads a workbook with openpyxl (Debian's python3-openpyxl, hence the system
+// interpreter): per sheet the filled cells in order with their look, the
+// charts and the column widths.
+const char* const kReadWorkbook = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+plain = lambda v: v.isoformat() if hasattr(v, "isoformat") else v
+ref = lambda r: (getattr(r, "strRef", None) or r.numRef).f
+print(json.dumps([{
+    "name": ws.title,
+    "cells": [{"ref": c.coordinate, "col": c.column_letter, "v": plain(c.value), "bold": bool(c.font.b),
+               "italic": bool(c.font.i), "format": c.number_format}
+              for row in ws.iter_rows() for c in row if c.value is not None],
+    "charts": [{"bars": getattr(ch, "barDir", None), "cat": ref(s.cat), "val": ref(s.val)}
+               for ch in ws._charts for s in ch.series],
+    "widths": {k: d.width for k, d in ws.column_dimensions.items()},
+} for ws in book.worksheets]))
+)";
+
+struct Sheet {
+  QString name;
+  QList<QJsonObject> cells;
+  QJsonArray charts;
+  QJsonObject widths;
+
+  QJsonObject at(const QString& ref) const
+  {
+    for (const QJsonObject& c : cells)
+      if (c["ref"].toString() == ref)
+        return c;
+    return {};
+  }
+  QStringList column(const QString& col) const
+  {
+    QStringList texts;
+    for (const QJsonObject& c : cells)
+      if (c["col"].toString() == col)
+        texts << c["v"].toVariant().toString();
+    return texts;
+  }
+  // The cells of the rows labelled so, in column col.
+  QList<QJsonObject> besideLabel(const QString& label, const QString& col) const
+  {
+    QList<QJsonObject> found;
+    for (const QJsonObject& c : cells)
+      if (c["col"].toString() == "A" && c["v"].toString() == label)
+        found << at(col + c["ref"].toString().mid(1));
+    return found;
+  }
+};
+
+QList<Sheet> readWorkbook(const QString& path)
+{
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReadWorkbook), path});
+  if (!python.waitForFinished(-1) || python.exitCode() != 0)
+    qFatal("openpyxl cannot read %s: %s", qPrintable(path), python.readAllStandardError().constData());
+  QList<Sheet> sheets;
+  for (const QJsonValue v : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    const QJsonObject o = v.toObject();
+    Sheet s{o["name"].toString(), {}, o["charts"].toArray(), o["widths"].toObject()};
+    for (const QJsonValue c : o["cells"].toArray())
+      s.cells << c.toObject();
+    sheets << s;
+  }
+  return sheets;
+}
+
+QStringList names(const QList<Sheet>& sheets)
+{
+  QStringList n;
+  for (const Sheet& s : sheets)
+    n << s.name;
+  return n;
+}
+
 }  // namespace
 
 class TestReportGenerators : public QObject {
@@ -77,10 +157,13 @@ class TestReportGenerators : public QObject {
 private slots:
   void initTestCase();
   void htmlReportHoldsWhatWasWritten();
-  void htmlReportRefusesWhatItCannotWrite();
+  void xlsxReportHoldsWhatWasWritten();
+  void xlsxSheetNamesAreValidForExcel();
+  void reportRefusesWhatItCannotWrite_data();
+  void reportRefusesWhatItCannotWrite();
 
 private:
-  IZAL3Report* htmlReport();
+  IZAL3Report* report(const QString& extension);
   QTemporaryDir m_dir;
   std::unique_ptr<TComponentRegistry> m_registry;
 };
@@ -91,22 +174,22 @@ void TestReportGenerators::initTestCase()
   m_registry->registerModules();
 }
 
-IZAL3Report* TestReportGenerators::htmlReport()
+IZAL3Report* TestReportGenerators::report(const QString& extension)
 {
   for (const ZGuid& clsid : m_registry->classesOf(CATID_ZAL3Reports)) {
     auto* report = m_registry->create<IZAL3Report>(clsid, IID_IZAL3Report);
     zal3::OwnedStr ext;
     zal3::check(report->Get_FileExtension(ext.out()));
-    if (ext.toQString() == "html")
+    if (ext.toQString() == extension)
       return report;
     report->Release();
   }
-  qFatal("no HTML report registered");
+  qFatal("no report generator for %s registered", qPrintable(extension));
 }
 
 void TestReportGenerators::htmlReportHoldsWhatWasWritten()
 {
-  IZAL3Report* report = htmlReport();
+  IZAL3Report* report = this->report("html");
   const QString file = m_dir.filePath("bericht.html");
   zal3::check(report->Open(InStr(file)));
   zal3::check(report->BeginSection(InStr("Filtereinstellungen")));
@@ -141,15 +224,130 @@ void TestReportGenerators::htmlReportHoldsWhatWasWritten()
   QCOMPARE(p.svgs, 1 + 2 * 5);   // the distribution and every block but the total and the empty topics
 }
 
-void TestReportGenerators::htmlReportRefusesWhatItCannotWrite()
+void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
 {
-  IZAL3Report* report = htmlReport();
+  IZAL3Report* report = this->report("xlsx");
+  const QString file = m_dir.filePath("bericht.xlsx");
+  zal3::check(report->Open(InStr(file)));
+  zal3::check(report->BeginSection(InStr("Filtereinstellungen")));
+  zal3::check(report->AddLine(InStr("Auswertungszeitraum 01.01.2020 bis 31.12.2020")));
+  zal3::check(report->AddLine(InStr("Ausgewertete Themen <alle> & mehr")));
+  zal3::check(report->BeginSection(InStr("Studienrichtungen")));
+  ZVariant v;
+  ZVariantInit(&v);
+  QVERIFY(ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil", "Beginn"},
+                                          {"Psychologie", 0.5, QDate(2020, 3, 1)},
+                                          {"Medizin", 0.25, QVariant()}}, &v)));
+  zal3::check(report->AddTable(&v, 35, InStr("Anteile an allen Klienten")));
+  zal3::check(report->BeginSection(InStr("Psychologische Fallarbeit")));
+  QVERIFY(ZSUCCEEDED(zal3::fromQVariant(caseWork({1, 2, 4, 8, 2, 4, 0}), &v)));
+  zal3::check(report->AddFallarbeit(&v));
+  ZVariantClear(&v);
+  zal3::check(report->Close());
+  report->Release();
+
+  const QList<Sheet> sheets = readWorkbook(file);
+  QCOMPARE(names(sheets), (QStringList{"Filtereinstellungen", "Studienrichtungen", "Psychologische Fallarbeit"}));
+
+  const Sheet& filter = sheets[0];
+  QCOMPARE(filter.at("A1")["v"].toString(), QString("Filtereinstellungen"));
+  QVERIFY(filter.at("A1")["bold"].toBool());
+  QCOMPARE(filter.column("A").mid(1), (QStringList{"Auswertungszeitraum 01.01.2020 bis 31.12.2020", "Ausgewertete Themen <alle> & mehr"}));
+
+  // Header row, label column, values as numbers and dates, the note beneath.
+  const Sheet& shares = sheets[1];
+  QCOMPARE(shares.column("A"), (QStringList{"Studienrichtungen", "Studienrichtung", "Psychologie", "Medizin", "Anteile an allen Klienten"}));
+  for (const char* ref : {"A3", "B3", "C3", "A4", "A5"})
+    QVERIFY2(shares.at(ref)["bold"].toBool(), ref);
+  QCOMPARE(shares.at("B3")["v"].toString(), QString("Anteil"));
+  QCOMPARE(shares.at("B4")["v"].toDouble(), 0.5);
+  QCOMPARE(shares.at("B4")["format"].toString(), QString("#,##0.00"));
+  QVERIFY(!shares.at("B4")["bold"].toBool());
+  QCOMPARE(shares.at("C4")["v"].toString(), QString("2020-03-01T00:00:00"));
+  QVERIFY(shares.at("C5").isEmpty());
+  QVERIFY(shares.at("A6")["italic"].toBool());
+  QVERIFY(shares.widths["A"].toDouble() > shares.widths["B"].toDouble());
+  QCOMPARE(shares.charts.size(), 1);
+  const QJsonObject chart = shares.charts[0].toObject();
+  QCOMPARE(chart["bars"].toString(), QString("bar"));
+  QCOMPARE(chart["cat"].toString(), QString("Studienrichtungen!$A$4:$A$5"));
+  QCOMPARE(chart["val"].toString(), QString("Studienrichtungen!$B$4:$B$5"));
+
+  // Two tables per block with their titles; counts stay integers.
+  const Sheet& work = sheets[2];
+  QStringList titles;
+  for (const QString& a : work.column("A"))
+    if (a.endsWith("(Einheiten)") || a.endsWith("(Personeneinheiten)"))
+      titles << a;
+  QCOMPARE(titles.size(), 14);
+  QCOMPARE(titles.first(), QString("Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"));
+  QCOMPARE(titles.last(), QString("Themen – Veranstaltungen (Personeneinheiten)"));
+  for (const char* label : {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
+    QVERIFY2(work.column("A").contains(label), label);
+  const QList<QJsonObject> persons = work.besideLabel("männlich", "B");
+  QCOMPARE(persons.size(), 2);
+  QCOMPARE(persons[0]["v"].toVariant(), QVariant(11));
+  QCOMPARE(persons[0]["format"].toString(), QString("#,##0"));
+  QCOMPARE(persons[1]["v"].toVariant(), QVariant(7));
+  QCOMPARE(work.charts.size(), 2 * 5);   // every block but the total and the empty topics
+}
+
+void TestReportGenerators::xlsxSheetNamesAreValidForExcel()
+{
+  // Section title -> worksheet name; the first line comes before any section.
+  const QList<std::pair<QString, QString>> cases{
+      {QString(), "Bericht"},
+      {"Bericht", "Bericht (2)"},
+      {"Studienrichtungen", "Studienrichtungen"},
+      {"studienrichtungen", "studienrichtungen (2)"},
+      {"Zeitraum 01/2020: Fälle [alle]?*", "Zeitraum 01-2020- Fälle alle"},
+      {"Beratungen nach Studienrichtungen und Semestern", "Beratungen nach Studienrichtung"},
+      {"Beratungen nach Studienrichtungen und Jahren", "Beratungen nach Studienrich (2)"},
+      {"'Zitat'", "Zitat"},
+      {"History", "History (2)"},
+      {"Klient's Anteile", "Klient's Anteile"},
+  };
+  IZAL3Report* report = this->report("xlsx");
+  const QString file = m_dir.filePath("namen.xlsx");
+  zal3::check(report->Open(InStr(file)));
+  zal3::check(report->AddLine(InStr("vor dem ersten Abschnitt")));
+  for (qsizetype i = 1; i < cases.size(); ++i)
+    zal3::check(report->BeginSection(InStr(cases[i].first)));
+  // The chart's references name a sheet that needs quoting.
+  ZVariant v;
+  ZVariantInit(&v);
+  QVERIFY(ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil"}, {"Psychologie", 0.5}, {"Medizin", 0.25}}, &v)));
+  zal3::check(report->AddTable(&v, 35, nullptr));
+  ZVariantClear(&v);
+  zal3::check(report->Close());
+  report->Release();
+
+  const QList<Sheet> sheets = readWorkbook(file);
+  QStringList expected;
+  for (const auto& c : cases)
+    expected << c.second;
+  QCOMPARE(names(sheets), expected);
+  QCOMPARE(sheets[0].at("A1")["v"].toString(), QString("vor dem ersten Abschnitt"));
+  QCOMPARE(sheets.last().charts[0].toObject()["val"].toString(), QString("'Klient''s Anteile'!$B$4:$B$5"));
+}
+
+void TestReportGenerators::reportRefusesWhatItCannotWrite_data()
+{
+  QTest::addColumn<QString>("extension");
+  QTest::newRow("html") << "html";
+  QTest::newRow("xlsx") << "xlsx";
+}
+
+void TestReportGenerators::reportRefusesWhatItCannotWrite()
+{
+  QFETCH(QString, extension);
+  IZAL3Report* report = this->report(extension);
   auto release = qScopeGuard([report] { report->Release(); });
-  QVERIFY(ZFAILED(report->Open(InStr(m_dir.filePath("fehlt/bericht.html")))));
+  QVERIFY(ZFAILED(report->Open(InStr(m_dir.filePath("fehlt/bericht." + extension)))));
   zal3::OwnedStr text(ZTakeErrorText());
   QVERIFY2(text.toQString().contains("kann nicht angelegt werden"), qPrintable(text.toQString()));
 
-  zal3::check(report->Open(InStr(m_dir.filePath("kaputt.html"))));
+  zal3::check(report->Open(InStr(m_dir.filePath("kaputt." + extension))));
   ZVariant v;
   ZVariantInit(&v);
   QVERIFY(ZSUCCEEDED(zal3::fromQVariant(caseWork({1, 2, 4}), &v)));
@@ -158,6 +356,17 @@ void TestReportGenerators::htmlReportRefusesWhatItCannotWrite()
   zal3::OwnedStr why(ZTakeErrorText());
   QVERIFY(why.toQString().contains("sieben"));
   zal3::check(report->Close());
+
+  // The folder goes away while the report is open: nothing is left behind.
+  QDir folder(m_dir.filePath("weg-" + extension));
+  QVERIFY(folder.mkpath("."));
+  zal3::check(report->Open(InStr(folder.filePath("bericht." + extension))));
+  zal3::check(report->AddLine(InStr("Zeile")));
+  QVERIFY(folder.removeRecursively());
+  QVERIFY(ZFAILED(report->Close()));
+  zal3::OwnedStr lost(ZTakeErrorText());
+  QVERIFY2(lost.toQString().contains("kann nicht gespeichert werden"), qPrintable(lost.toQString()));
+  QVERIFY(!QFile::exists(folder.filePath("bericht." + extension)));
 }
 
 QTEST_GUILESS_MAIN(TestReportGenerators)
