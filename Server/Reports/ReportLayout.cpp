@@ -124,6 +124,49 @@ QList<Table> caseWorkTables(const QVariant& data, QString* error)
   return tables;
 }
 
+bool addCaseWork(QList<Section>& sections, const QVariant& data, QString* error)
+{
+  const QList<Table> tables = caseWorkTables(data, error);
+  if (!error->isEmpty())
+    return false;
+  const QString title = QStringLiteral("Psychologische Fallarbeit");
+  if (sections.isEmpty() || sections.last().title != title)
+    sections << Section{title, {}};
+  for (const Table& t : tables)
+    sections.last().items << Item{Item::Kind::Table, {}, t};
+  return true;
+}
+
+int chartRowCount(const Table& table)
+{
+  int n = 0;
+  for (const QVariantList& row : table.rows) {
+    const QString label = displayText(row.value(0)).trimmed();
+    if (label.isEmpty() || label == QLatin1String("Summe") || label == QLatin1String("%"))
+      break;
+    ++n;
+  }
+  return n;
+}
+
+QVariant numberFromText(const QVariant& value)
+{
+  if (value.typeId() != QMetaType::QString)
+    return value;
+  const QString text = value.toString().trimmed();
+  bool ok = false;
+  const qlonglong whole = text.toLongLong(&ok);
+  if (ok)
+    return whole;
+  // Shares come in the evaluating workstation's locale.
+  for (const QLocale& locale : {QLocale(), QLocale::c()}) {
+    const double d = locale.toDouble(text, &ok);
+    if (ok)
+      return d;
+  }
+  return value;
+}
+
 QString displayText(const QVariant& value)
 {
   switch (value.typeId()) {

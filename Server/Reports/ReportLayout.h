@@ -40,6 +40,19 @@ Table tableFromRows(const QVariantList& rows, int format, const QString& note);
 // group work; events). Fails with a German text when the data have another form.
 QList<Table> caseWorkTables(const QVariant& data, QString* error);
 
+// Adds the case-work result as a section "Psychologische Fallarbeit" of its own
+// (or to the current section when that already is the one). False with a
+// German text when the data have another form.
+bool addCaseWork(QList<Section>& sections, const QVariant& data, QString* error);
+
+// The rows a distribution chart shows: the leading rows up to the first sum,
+// share or empty row, so that the total does not dwarf the parts.
+int chartRowCount(const Table& table);
+
+// A cell given as text ("523", "7,4") as the number it shows; anything else
+// (dashes, words, non-text values) unchanged.
+QVariant numberFromText(const QVariant& value);
+
 // Labels the generators supply for the case-work result.
 QStringList caseWorkBlockTitles();
 QStringList reportCategoryNames();   // categories 0 to 5

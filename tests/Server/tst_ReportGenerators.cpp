@@ -39,6 +39,7 @@ QVariantList caseWork(const QList<int>& rowsPerBlock)
 struct Parsed {
   QStringList headings, paragraphs, tableTitles, headerCells, rowLabels;
   int svgs = 0;
+  int bars = 0;
 };
 
 Parsed parseHtml(const QString& path)
@@ -65,6 +66,8 @@ Parsed parseHtml(const QString& path)
         (inHead ? p.headerCells : p.rowLabels) << xml.readElementText();
       else if (n == "svg")
         ++p.svgs;
+      else if (n == "rect")
+        ++p.bars;
     } else if (xml.isEndElement() && xml.name() == QLatin1String("thead")) {
       inHead = false;
     }
@@ -159,6 +162,7 @@ private slots:
   void htmlReportHoldsWhatWasWritten();
   void xlsxReportHoldsWhatWasWritten();
   void xlsxSheetNamesAreValidForExcel();
+  void evaluationResultsGetTheirOwnLayout();
   void reportRefusesWhatItCannotWrite_data();
   void reportRefusesWhatItCannotWrite();
 
@@ -290,6 +294,51 @@ void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
   QCOMPARE(persons[0]["format"].toString(), QString("#,##0"));
   QCOMPARE(persons[1]["v"].toVariant(), QVariant(7));
   QCOMPARE(work.charts.size(), 2 * 5);   // every block but the total and the empty topics
+}
+
+// The field-of-study table comes as texts with a sum row and an empty last row;
+// the case work comes without a section of its own.
+void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
+{
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+  const QString html = m_dir.filePath("faecher.html"), xlsx = m_dir.filePath("faecher.xlsx");
+  for (const QString& file : {html, xlsx}) {
+    IZAL3Report* report = this->report(QFileInfo(file).suffix());
+    zal3::check(report->Open(InStr(file)));
+    zal3::check(report->BeginSection(InStr("Gruppen von Studienrichtungen")));
+    ZVariant v;
+    ZVariantInit(&v);
+    QVERIFY(ZSUCCEEDED(zal3::tableFromRows({{"", "Anzahl", "%", ""},
+                                            {"Technik", "1", "7,7", ""},
+                                            {"Sprachen", "-", "-   ", ""},
+                                            {"Studierende ohne Angabe", "12", "92,3", ""},
+                                            {"Summe", "13", "", "13"},
+                                            {"", "", "", ""}}, &v)));
+    zal3::check(report->AddTable(&v, 35, InStr("Es werden nur Hauptstudienrichtungen berücksichtigt.")));
+    QVERIFY(ZSUCCEEDED(zal3::fromQVariant(caseWork({1, 2, 4, 8, 0, 4, 0}), &v)));
+    zal3::check(report->AddFallarbeit(&v));
+    ZVariantClear(&v);
+    zal3::check(report->Close());
+    report->Release();
+  }
+
+  const Parsed p = parseHtml(html);
+  QCOMPARE(p.headings, (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
+  QVERIFY(p.rowLabels.contains("Summe"));
+  QCOMPARE(p.bars, 3 + 2 * (2 + 4 + 8 + 4));   // the groups without the sum, then the case-work blocks
+
+  const QList<Sheet> sheets = readWorkbook(xlsx);
+  QCOMPARE(names(sheets), (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
+  const Sheet& groups = sheets[0];
+  QCOMPARE(groups.at("B4")["v"].toVariant(), QVariant(1));
+  QCOMPARE(groups.at("B4")["format"].toString(), QString("#,##0"));
+  QCOMPARE(groups.at("C4")["v"].toDouble(), 7.7);
+  QCOMPARE(groups.at("C4")["format"].toString(), QString("0.0"));
+  QCOMPARE(groups.at("B5")["v"].toString(), QString("-"));
+  QCOMPARE(groups.at("D7")["v"].toVariant(), QVariant(13));
+  QCOMPARE(groups.charts.size(), 1);
+  QCOMPARE(groups.charts[0].toObject()["val"].toString(), QString("'Gruppen von Studienrichtungen'!$B$4:$B$6"));
 }
 
 void TestReportGenerators::xlsxSheetNamesAreValidForExcel()

@@ -17,19 +17,21 @@ bool isNumber(const QVariant& v)
 // Horizontal bars, one per row, for the chosen column.
 QString barChart(const reports::Table& t)
 {
-  if (t.rows.isEmpty())
+  const int rows = reports::chartRowCount(t);
+  if (rows == 0)
     return {};
+  auto valueOf = [&](const QVariantList& row) { return reports::numberFromText(row.value(t.chartColumn)).toDouble(); };
   double max = 0;
-  for (const QVariantList& row : t.rows)
-    max = std::max(max, row.value(t.chartColumn).toDouble());
+  for (int r = 0; r < rows; ++r)
+    max = std::max(max, valueOf(t.rows[r]));
   const int rowHeight = 22, labelWidth = 260, barWidth = 360;
-  const int height = rowHeight * int(t.rows.size()) + 8;
+  const int height = rowHeight * rows + 8;
   QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" width=\"%1\" height=\"%2\" "
                                "role=\"img\" aria-label=\"%3\">")
                     .arg(labelWidth + barWidth + 80).arg(height).arg(esc(t.header.value(t.chartColumn)));
-  for (int r = 0; r < t.rows.size(); ++r) {
+  for (int r = 0; r < rows; ++r) {
     const QVariantList& row = t.rows[r];
-    const double v = row.value(t.chartColumn).toDouble();
+    const double v = valueOf(row);
     const int w = max > 0 ? int(barWidth * v / max + 0.5) : 0;
     const int y = 4 + r * rowHeight;
     svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
@@ -161,11 +163,8 @@ ZResult TZAL3HtmlReport::AddFallarbeit(const ZVariant* data)
     return ZE_POINTER;
   return zal3::guarded([&] {
     QString error;
-    const QList<reports::Table> tables = reports::caseWorkTables(zal3::toQVariant(*data), &error);
-    if (!error.isEmpty())
+    if (!reports::addCaseWork(m_sections, zal3::toQVariant(*data), &error))
       throw zal3::Error(ZE_INVALIDARG, error);
-    for (const reports::Table& t : tables)
-      current().items << reports::Item{reports::Item::Kind::Table, {}, t};
   });
 }
 

@@ -144,6 +144,8 @@ public:
     format_set_num_format(m_integer, "#,##0");
     m_real = boxed();
     format_set_num_format(m_real, "#,##0.00");
+    m_share = boxed();
+    format_set_num_format(m_share, "0.0");
     m_date = boxed();
     format_set_num_format(m_date, "dd.mm.yyyy");
     m_note = workbook_add_format(m_book);
@@ -239,9 +241,13 @@ private:
       note(worksheet_write_string(ws, row, col, s.toUtf8().constData(), f));
   }
 
-  void value(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVariant& v)
+  void value(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const QVariant& given)
   {
-    if (isInteger(v)) {
+    // Numbers handed over as text become numbers, so that sums and charts work.
+    const QVariant v = reports::numberFromText(given);
+    if (v.typeId() == QMetaType::Double && given.typeId() == QMetaType::QString) {
+      note(worksheet_write_number(ws, row, col, v.toDouble(), m_share));
+    } else if (isInteger(v)) {
       note(worksheet_write_number(ws, row, col, v.toDouble(), m_integer));
     } else if (isReal(v)) {
       note(worksheet_write_number(ws, row, col, v.toDouble(), m_real));
@@ -280,7 +286,7 @@ private:
     }
     if (!t.note.isEmpty())
       text(ws, row++, 0, t.note, m_note);
-    if (t.distribution && !t.rows.isEmpty())
+    if (t.distribution && reports::chartRowCount(t) > 0)
       chart(ws, sheet, t, first, row);
   }
 
@@ -294,14 +300,16 @@ private:
       return;
     }
     const auto col = lxw_col_t(t.chartColumn);
-    const auto last = lxw_row_t(first + t.rows.size() - 1);
+    const int rows = reports::chartRowCount(t);
+    const auto last = lxw_row_t(first + rows - 1);
     chart_series_set_categories(series, sheet, first, 0, last, 0);
     chart_series_set_values(series, sheet, first, col, last, col);
     lxw_chart_fill fill{kBarColour, 0, 0};
     chart_series_set_fill(series, &fill);
     chart_series_set_labels(series);
-    if (std::any_of(t.rows.begin(), t.rows.end(), [&](const QVariantList& r) { return isReal(r.value(col)); }))
-      chart_series_set_labels_num_format(series, "#,##0.00");
+    if (std::any_of(t.rows.begin(), t.rows.begin() + rows,
+                    [&](const QVariantList& r) { return isReal(reports::numberFromText(r.value(col))); }))
+      chart_series_set_labels_num_format(series, "#,##0.0#");
     const QString title = t.header.value(col);
     if (title.isEmpty())
       chart_title_off(chart);
@@ -314,7 +322,7 @@ private:
     chart_axis_set_min(chart->x_axis, 0);
     chart_set_series_gap(chart, 50);
 
-    const int height = std::max(160, 22 * int(t.rows.size()) + 90);
+    const int height = std::max(160, 22 * rows + 90);
     lxw_chart_options options{};
     options.y_offset = 4;
     options.x_scale = kChartWidth / kChartDefaultWidth;
@@ -328,7 +336,7 @@ private:
   lxw_error m_error = LXW_NO_ERROR;
   std::deque<QByteArray> m_strings;
   lxw_format *m_heading = nullptr, *m_title = nullptr, *m_header = nullptr, *m_label = nullptr, *m_text = nullptr,
-             *m_integer = nullptr, *m_real = nullptr, *m_date = nullptr, *m_note = nullptr;
+             *m_integer = nullptr, *m_real = nullptr, *m_share = nullptr, *m_date = nullptr, *m_note = nullptr;
 };
 
 }  // namespace
@@ -421,11 +429,8 @@ ZResult TZAL3XlsxReport::AddFallarbeit(const ZVariant* data)
     return ZE_POINTER;
   return zal3::guarded([&] {
     QString error;
-    const QList<reports::Table> tables = reports::caseWorkTables(zal3::toQVariant(*data), &error);
-    if (!error.isEmpty())
+    if (!reports::addCaseWork(m_sections, zal3::toQVariant(*data), &error))
       throw zal3::Error(ZE_INVALIDARG, error);
-    for (const reports::Table& t : tables)
-      current().items << reports::Item{reports::Item::Kind::Table, {}, t};
   });
 }
 
@@ -451,7 +456,7 @@ ZResult TZAL3XlsxReport::Get_FileExtension(ZStr* extension)
 
 ZAL3_EXPORT ZResult DllRegisterServer()
 {
-  return zal3::registerClass(CLSID_ZAL3XlsxReport, QStringLiteral("XlsxReport"),
+  return zal3::registerClass(CLSID_ZAL3XlsxReport, QStringLiteral("ZAL3XlsxReport"),
                              QStringLiteral("Excel-Arbeitsmappe (xlsx)"), CATID_ZAL3Reports,
                              zal3::reportCategoryDescription(), reinterpret_cast<const void*>(&DllRegisterServer));
 }
