@@ -1,6 +1,7 @@
 #include "Server/Reports/ReportLayout.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QLocale>
 
 namespace reports {
@@ -67,6 +68,12 @@ Table tableFromRows(const QVariantList& rows, int format, const QString& note)
       t.rows << row;
     }
   }
+  // Evaluations hand over one spare row beyond what they fill; a reader need not see it.
+  auto empty = [](const QVariantList& row) {
+    return std::all_of(row.begin(), row.end(), [](const QVariant& v) { return displayText(v).trimmed().isEmpty(); });
+  };
+  while (!t.rows.isEmpty() && empty(t.rows.last()))
+    t.rows.removeLast();
   return t;
 }
 

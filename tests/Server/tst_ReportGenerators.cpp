@@ -325,7 +325,7 @@ void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
 
   const Parsed p = parseHtml(html);
   QCOMPARE(p.headings, (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
-  QVERIFY(p.rowLabels.contains("Summe"));
+  QCOMPARE(p.rowLabels.mid(0, 5), (QStringList{"Technik", "Sprachen", "Studierende ohne Angabe", "Summe", "Insgesamt"}));
   QCOMPARE(p.bars, 3 + 2 * (2 + 4 + 8 + 4));   // the groups without the sum, then the case-work blocks
 
   const QList<Sheet> sheets = readWorkbook(xlsx);
@@ -337,6 +337,7 @@ void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
   QCOMPARE(groups.at("C4")["format"].toString(), QString("0.0"));
   QCOMPARE(groups.at("B5")["v"].toString(), QString("-"));
   QCOMPARE(groups.at("D7")["v"].toVariant(), QVariant(13));
+  QCOMPARE(groups.at("A8")["italic"].toBool(), true);   // the note follows the sum row
   QCOMPARE(groups.charts.size(), 1);
   QCOMPARE(groups.charts[0].toObject()["val"].toString(), QString("'Gruppen von Studienrichtungen'!$B$4:$B$6"));
 }
