@@ -312,7 +312,9 @@ void TestEvaluations::caseWorkWithoutTopicsOrUniversities()
     execute(db, {"insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (10, 'Frau A', 1, 1, 'T')",
                  "insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
                  "values (30, 'Einzelberatung', 1, 1, 3)",
-                 klient(100, "m", "1980-01-01", "F", ""), sitzung(1, 100, 10, 0, 1, "2024-06-01")});
+                 klient(100, "m", "1980-01-01", "F", ""), sitzung(1, 100, 10, 0, 1, "2024-06-01"),
+                 // Studies that begin after the period still count as the first year.
+                 klient(101, "w", "2005-01-01", "S", "2026-10-01"), sitzung(2, 101, 10, 0, 1, "2024-06-01")});
     Harness h;
     h.add(kBeratungsbilanz);
     h.run(db, year2024());
@@ -323,6 +325,8 @@ void TestEvaluations::caseWorkWithoutTopicsOrUniversities()
     // A finished student over 30 in the last point-in-studies class and the last age class.
     QCOMPARE(zeile(h.report->fallarbeit, 3, 7), (QVariantList{teil0("", 1, {ints({1, 0, 1})}), teil1("", 0)}));
     QCOMPARE(zeile(h.report->fallarbeit, 2, 3), zeile(h.report->fallarbeit, 3, 7));
+    QCOMPARE(zeile(h.report->fallarbeit, 3, 1), zeile(h.report->fallarbeit, 3, 7));
+    QCOMPARE(zeile(h.report->fallarbeit, 3, 0), (QVariantList{teil0("", 0), teil1("", 0)}));
 }
 
 void TestEvaluations::fieldOfStudyTable()
@@ -395,6 +399,17 @@ void TestEvaluations::failingEvaluatorIsReportedAndTheNextStillRuns()
                                  "Wert kann nicht in ein Datum umgewandelt werden."),
              qPrintable(h.progress.join('\n')));
     QCOMPARE(h.report->calls.last(), QString("Close"));
+
+    // A failing query: the database's error text, and no completion message.
+    execute(db, {"alter table Studienrichtungsgruppe drop PosInList"});
+    Harness broken;
+    broken.add(kFaecherbilanz);
+    broken.run(db, year2024());
+    const QStringList failures = broken.progress.filter("FEHLER Gruppen von Studienrichtungen");
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains("POSINLIST", Qt::CaseInsensitive), qPrintable(failures[0]));
+    QVERIFY(broken.progress.filter("abgeschlossen").isEmpty());
+
     // Nothing of the run stays in the database.
     fb::Database d;
     d.attach(db.params());
