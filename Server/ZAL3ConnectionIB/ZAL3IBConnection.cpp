@@ -181,15 +181,5 @@ ZAL3_EXPORT ZResult DllUnregisterServer()
 
 ZAL3_EXPORT ZResult ZAL3GetClassObject(const ZGuid* clsid, const ZGuid* iid, void** object)
 {
-  if (!clsid || !iid || !object)
-    return ZE_POINTER;
-  *object = nullptr;
-  if (!ZGuidEqual(clsid, &CLSID_ZAL3IBConnection))
-    return zal3::fail(QStringLiteral("Das Modul ZAL3ConnectionIB enthält diese Klasse nicht."), ZE_CLASSNOTREG);
-  return zal3::guarded([&] {
-    auto* connection = new TZAL3IBConnection;
-    const ZResult r = connection->QueryInterface(*iid, object);
-    connection->Release();
-    zal3::check(r);
-  });
+  return zal3::createObject<TZAL3IBConnection>(clsid, CLSID_ZAL3IBConnection, "ZAL3ConnectionIB", iid, object);
 }

@@ -202,13 +202,5 @@ ZAL3_EXPORT ZResult DllUnregisterServer()
 
 ZAL3_EXPORT ZResult ZAL3GetClassObject(const ZGuid* clsid, const ZGuid* iid, void** object)
 {
-  if (!clsid || !iid || !object)
-    return ZE_POINTER;
-  *object = nullptr;
-  if (!ZGuidEqual(clsid, &CLSID_ZAL3HtmlReport))
-    return zal3::fail(QStringLiteral("Das Modul HtmlReport enthält diese Klasse nicht."), ZE_CLASSNOTREG);
-  auto* report = new TZAL3HtmlReport;
-  const ZResult r = report->QueryInterface(*iid, object);
-  report->Release();
-  return r;
+  return zal3::createObject<TZAL3HtmlReport>(clsid, CLSID_ZAL3HtmlReport, "HtmlReport", iid, object);
 }

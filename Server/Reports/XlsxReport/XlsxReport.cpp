@@ -468,13 +468,5 @@ ZAL3_EXPORT ZResult DllUnregisterServer()
 
 ZAL3_EXPORT ZResult ZAL3GetClassObject(const ZGuid* clsid, const ZGuid* iid, void** object)
 {
-  if (!clsid || !iid || !object)
-    return ZE_POINTER;
-  *object = nullptr;
-  if (!ZGuidEqual(clsid, &CLSID_ZAL3XlsxReport))
-    return zal3::fail(QStringLiteral("Das Modul XlsxReport enthält diese Klasse nicht."), ZE_CLASSNOTREG);
-  auto* report = new TZAL3XlsxReport;
-  const ZResult r = report->QueryInterface(*iid, object);
-  report->Release();
-  return r;
+  return zal3::createObject<TZAL3XlsxReport>(clsid, CLSID_ZAL3XlsxReport, "XlsxReport", iid, object);
 }
