@@ -5,7 +5,7 @@
 // same database. Prints the times, the peak memory, the ratio, and whether the
 // figures of the reports match the baseline; keeps the two report files.
 //
-//   evaluation_benchmark [--clients N] [--sessions N] [--database F] [--reports DIR]
+//   evaluation_benchmark [--clients N] [--sessions N] [--database F] [--reports DIR] [--verlauf]
 #include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
@@ -327,6 +327,7 @@ int main(int argc, char *argv[])
     parser.addOption({"sessions", "Einzelkontakte (neue Datenbank)", "N", "200000"});
     parser.addOption({"database", "vorhandene oder neu zu füllende Datenbankdatei", "Datei"});
     parser.addOption({"reports", "Ordner für die beiden Berichte", "Ordner"});
+    parser.addOption({"verlauf", "jede Meldung der Auswertungen mit ihrer Zeit ausgeben"});
     parser.process(app);
 
     QTemporaryDir temp;
@@ -407,6 +408,10 @@ int main(int argc, char *argv[])
             QElapsedTimer stepTimer;
             TEvaluationHandlers handlers;
             handlers.Step = [&](const QString &s) { steps << QStringLiteral("%1 ms bis \"%2\"").arg(stepTimer.elapsed()).arg(s); };
+            if (parser.isSet("verlauf"))
+                handlers.TextMessage = [&](const QString &m) {
+                    steps << QStringLiteral("  %1 ms bis \"%2\"").arg(stepTimer.elapsed()).arg(m);
+                };
             handlers.EvaluatorFailed = [&](const QString &d, const QString &e) {
                 print("FEHLER " + d + " " + e);
                 ++failures;
