@@ -24,7 +24,12 @@ QString barChart(const reports::Table& t)
   double max = 0;
   for (int r = 0; r < rows; ++r)
     max = std::max(max, valueOf(t.rows[r]));
-  const int rowHeight = 22, labelWidth = 260, barWidth = 360;
+  // Room for the longest label (about 7 px per character at 10 pt).
+  qsizetype longest = 0;
+  for (int r = 0; r < rows; ++r)
+    longest = std::max(longest, reports::displayText(t.rows[r].value(0)).size());
+  const int rowHeight = 22, barWidth = 360;
+  const int labelWidth = std::clamp(int(longest) * 7 + 12, 120, 420);
   const int height = rowHeight * rows + 8;
   QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" width=\"%1\" height=\"%2\" "
                                "role=\"img\" aria-label=\"%3\">")
@@ -49,22 +54,26 @@ QString renderTable(const reports::Table& t)
   QString html;
   if (!t.title.isEmpty())
     html += QStringLiteral("<h3>%1</h3>\n").arg(esc(t.title));
-  html += QStringLiteral("<table>\n<thead><tr>");
+  html += QStringLiteral("<div class=\"wide\"><table>\n<thead><tr>");
   for (const QString& h : t.header)
     html += QStringLiteral("<th>%1</th>").arg(esc(h));
   html += QStringLiteral("</tr></thead>\n<tbody>\n");
   for (const QVariantList& row : t.rows) {
-    html += QStringLiteral("<tr>");
+    const bool sum = reports::displayText(row.value(0)).trimmed() == QLatin1String("Summe");
+    html += sum ? QStringLiteral("<tr class=\"sum\">") : QStringLiteral("<tr>");
     for (int c = 0; c < row.size(); ++c) {
-      const QString cell = esc(reports::displayText(row[c]));
+      const QString text = reports::displayText(row[c]);
+      const QString cell = esc(text);
+      // Numbers, also those handed over as text, and the dashes standing for zero line up on the right.
+      const bool numeric = isNumber(reports::numberFromText(row[c])) || text.trimmed() == QLatin1String("-");
       if (c == 0)
         html += QStringLiteral("<th scope=\"row\">%1</th>").arg(cell);
       else
-        html += QStringLiteral("<td%1>%2</td>").arg(isNumber(row[c]) ? QStringLiteral(" class=\"n\"") : QString(), cell);
+        html += QStringLiteral("<td%1>%2</td>").arg(numeric ? QStringLiteral(" class=\"n\"") : QString(), cell);
     }
     html += QStringLiteral("</tr>\n");
   }
-  html += QStringLiteral("</tbody>\n</table>\n");
+  html += QStringLiteral("</tbody>\n</table></div>\n");
   if (!t.note.isEmpty())
     html += QStringLiteral("<p class=\"note\">%1</p>\n").arg(esc(t.note));
   if (t.distribution)
@@ -85,10 +94,14 @@ QString TZAL3HtmlReport::render(const QList<reports::Section>& sections)
       "th,td{border:1px solid #aaa;padding:2px 6px}\n"
       "thead th{background:#e8eef6;font-weight:bold}\n"
       "tbody th{text-align:left;font-weight:bold}\n"
-      "td.n{text-align:right}\n"
+      "td.n{text-align:right;white-space:pre}\n"
+      "tr.sum th,tr.sum td{font-weight:bold;border-top:2px solid #666}\n"
+      "div.wide{overflow-x:auto}\n"
       "p.note{font-style:italic;font-size:10pt}\n"
       "svg.chart text{font-size:10pt;font-family:sans-serif}\n"
-      "@media print{body{margin:0}h2{page-break-before:always}table{page-break-inside:avoid}}\n"
+      "@page{size:A4 landscape;margin:1cm}\n"
+      "@media print{body{margin:0;font-size:9pt}h2{page-break-before:always}table{page-break-inside:avoid;font-size:8pt}"
+      "div.wide{overflow:visible}}\n"
       "</style>\n</head>\n<body>\n");
   for (const reports::Section& s : sections) {
     html += QStringLiteral("<section>\n<h2>%1</h2>\n").arg(esc(s.title));
