@@ -163,7 +163,7 @@ QVariantList ints(std::initializer_list<int> v)
     return l;
 }
 
-// Part 0 of a case-work row: name, persons, four category triples, their sums.
+// The first half of a case-work row: name, persons, four category triples, their sums.
 QVariantList teil0(const QString &name, int personen, QList<QVariantList> triples = {})
 {
     QVariantList p{name, personen};
@@ -178,7 +178,7 @@ QVariantList teil0(const QString &name, int personen, QList<QVariantList> triple
     return p;
 }
 
-// Part 1: name, head counts, event units of categories 0 to 5, their sum.
+// The second half: name, head counts, event units of categories 0 to 5, their sum.
 QVariantList teil1(const QString &name, int personen, QList<int> einheiten = {})
 {
     QVariantList p{name, personen};
