@@ -117,86 +117,9 @@ QString TZAL3HtmlReport::render(const QList<reports::Section>& sections)
   return html + QStringLiteral("</body>\n</html>\n");
 }
 
-reports::Section& TZAL3HtmlReport::current()
+QByteArray TZAL3HtmlReport::document(const QList<reports::Section>& sections, QString* /*why*/) const
 {
-  if (m_sections.isEmpty())
-    m_sections << reports::Section{};
-  return m_sections.last();
-}
-
-ZResult TZAL3HtmlReport::Open(const ZChar* fileName)
-{
-  return zal3::guarded([&] {
-    const QString path = zal3::fromZStr(fileName);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
-    m_file = std::move(file);
-    m_sections.clear();
-  });
-}
-
-ZResult TZAL3HtmlReport::Close()
-{
-  return zal3::guarded([&] {
-    if (!m_file)
-      return;
-    std::unique_ptr<QSaveFile> file = std::move(m_file);
-    file->write(render(m_sections).toUtf8());
-    m_sections.clear();
-    if (!file->commit())
-      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2")
-                                     .arg(file->fileName(), file->errorString()));
-  });
-}
-
-ZResult TZAL3HtmlReport::AddLine(const ZChar* line)
-{
-  return zal3::guarded([&] { current().items << reports::Item{reports::Item::Kind::Line, zal3::fromZStr(line), {}}; });
-}
-
-ZResult TZAL3HtmlReport::BeginSection(const ZChar* title)
-{
-  return zal3::guarded([&] { m_sections << reports::Section{zal3::fromZStr(title), {}}; });
-}
-
-ZResult TZAL3HtmlReport::AddTable(const ZVariant* table, int32_t format, const ZChar* note)
-{
-  if (!table)
-    return ZE_POINTER;
-  return zal3::guarded([&] {
-    const reports::Table t = reports::tableFromRows(zal3::toQVariant(*table).toList(), format, zal3::fromZStr(note));
-    current().items << reports::Item{reports::Item::Kind::Table, {}, t};
-  });
-}
-
-ZResult TZAL3HtmlReport::AddFallarbeit(const ZVariant* data)
-{
-  if (!data)
-    return ZE_POINTER;
-  return zal3::guarded([&] {
-    QString error;
-    if (!reports::addCaseWork(m_sections, zal3::toQVariant(*data), &error))
-      throw zal3::Error(ZE_INVALIDARG, error);
-  });
-}
-
-ZResult TZAL3HtmlReport::Get_Description(ZStr* description)
-{
-  return zal3::outText(QStringLiteral("HTML-Bericht (für Browser und Druck)"), description);
-}
-
-ZResult TZAL3HtmlReport::Get_GUID(ZGuid* clsid)
-{
-  if (!clsid)
-    return ZE_POINTER;
-  *clsid = CLSID_ZAL3HtmlReport;
-  return ZS_OK;
-}
-
-ZResult TZAL3HtmlReport::Get_FileExtension(ZStr* extension)
-{
-  return zal3::outText(QStringLiteral("html"), extension);
+  return render(sections).toUtf8();
 }
 
 // --- module entry points ---------------------------------------------------------

@@ -355,101 +355,25 @@ QString TZAL3XlsxReport::write(const QList<reports::Section>& sections, const QS
   return book.close();
 }
 
-reports::Section& TZAL3XlsxReport::current()
+// The library writes only to a file of its own; the finished workbook then
+// goes through the save file, so the target is replaced at once or not at all.
+QByteArray TZAL3XlsxReport::document(const QList<reports::Section>& sections, QString* why) const
 {
-  if (m_sections.isEmpty())
-    m_sections << reports::Section{};
-  return m_sections.last();
-}
-
-ZResult TZAL3XlsxReport::Open(const ZChar* fileName)
-{
-  return zal3::guarded([&] {
-    const QString path = zal3::fromZStr(fileName);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
-    m_file = std::move(file);
-    m_sections.clear();
-  });
-}
-
-ZResult TZAL3XlsxReport::Close()
-{
-  return zal3::guarded([&] {
-    if (!m_file)
-      return;
-    std::unique_ptr<QSaveFile> file = std::move(m_file);
-    const QList<reports::Section> sections = std::move(m_sections);
-    m_sections.clear();
-    const auto failure = [&](const QString& why) {
-      return zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2").arg(file->fileName(), why));
-    };
-    // The library writes only to a file of its own; the finished workbook then
-    // goes through the save file, so the target is replaced at once or not at all.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-      throw failure(scratch.errorString());
-    const QString built = scratch.filePath(QStringLiteral("bericht.xlsx"));
-    const QString why = write(sections, built);
-    if (!why.isEmpty())
-      throw failure(why);
-    QFile in(built);
-    if (!in.open(QIODevice::ReadOnly))
-      throw failure(in.errorString());
-    file->write(in.readAll());
-    if (!file->commit())
-      throw failure(file->errorString());
-  });
-}
-
-ZResult TZAL3XlsxReport::AddLine(const ZChar* line)
-{
-  return zal3::guarded([&] { current().items << reports::Item{reports::Item::Kind::Line, zal3::fromZStr(line), {}}; });
-}
-
-ZResult TZAL3XlsxReport::BeginSection(const ZChar* title)
-{
-  return zal3::guarded([&] { m_sections << reports::Section{zal3::fromZStr(title), {}}; });
-}
-
-ZResult TZAL3XlsxReport::AddTable(const ZVariant* table, int32_t format, const ZChar* note)
-{
-  if (!table)
-    return ZE_POINTER;
-  return zal3::guarded([&] {
-    const reports::Table t = reports::tableFromRows(zal3::toQVariant(*table).toList(), format, zal3::fromZStr(note));
-    current().items << reports::Item{reports::Item::Kind::Table, {}, t};
-  });
-}
-
-ZResult TZAL3XlsxReport::AddFallarbeit(const ZVariant* data)
-{
-  if (!data)
-    return ZE_POINTER;
-  return zal3::guarded([&] {
-    QString error;
-    if (!reports::addCaseWork(m_sections, zal3::toQVariant(*data), &error))
-      throw zal3::Error(ZE_INVALIDARG, error);
-  });
-}
-
-ZResult TZAL3XlsxReport::Get_Description(ZStr* description)
-{
-  return zal3::outText(QStringLiteral("Excel-Arbeitsmappe (xlsx)"), description);
-}
-
-ZResult TZAL3XlsxReport::Get_GUID(ZGuid* clsid)
-{
-  if (!clsid)
-    return ZE_POINTER;
-  *clsid = CLSID_ZAL3XlsxReport;
-  return ZS_OK;
-}
-
-ZResult TZAL3XlsxReport::Get_FileExtension(ZStr* extension)
-{
-  return zal3::outText(QStringLiteral("xlsx"), extension);
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    *why = scratch.errorString();
+    return {};
+  }
+  const QString built = scratch.filePath(QStringLiteral("bericht.xlsx"));
+  *why = write(sections, built);
+  if (!why->isEmpty())
+    return {};
+  QFile in(built);
+  if (!in.open(QIODevice::ReadOnly)) {
+    *why = in.errorString();
+    return {};
+  }
+  return in.readAll();
 }
 
 // --- module entry points ---------------------------------------------------------
