@@ -50,11 +50,6 @@ struct Ref {
     I *operator->() const { return p; }
 };
 
-ZResult fromList(const QVariantList &values, ZVariant *out)
-{
-    return zal3::fromQVariant(QVariant(values), out);
-}
-
 } // namespace
 
 TEvaluationRun::TEvaluationRun(TEvaluationHandlers handlers) : m_handlers(std::move(handlers)) {}
@@ -91,7 +86,7 @@ void TEvaluationRun::Go(IZAL3Connection *connection, const QList<IZAL3Evaluator 
     for (const auto &[name, values] : filterCriteria(job.Filters)) {
         ZVariant v;
         ZVariantInit(&v);
-        ZResult r = fromList(values, &v);
+        ZResult r = zal3::fromQVariant(QVariant(values), &v);
         if (ZSUCCEEDED(r))
             r = connection->ApplyFilter(InStr(name), &v);
         ZVariantClear(&v);

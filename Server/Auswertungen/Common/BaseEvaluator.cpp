@@ -36,7 +36,7 @@ ZResult TBaseEvaluator::Evaluate(IZAL3Connection *connection, ZDate from, ZDate 
 
 ZResult TBaseEvaluator::Get_Description(ZStr *description)
 {
-    return zal3::guarded([&] { zal3::check(zal3::outText(this->description(), description)); });
+    return zal3::outText(this->description(), description);
 }
 
 ZResult TBaseEvaluator::Get_GUID(ZGuid *clsid)
