@@ -20,8 +20,9 @@ class TGlobalState;
 // It loads data only once the window and its embedded windows are visible,
 // applies the current user's rights by right code, follows the program-wide
 // font size, and shows errors of its actions in a message box.
-class TDlgBase : public QDialog {
+class TDlgBase : public QDialog, public ILayoutWindow {
   Q_OBJECT
+  Q_INTERFACES(ILayoutWindow)
 
 public:
   explicit TDlgBase(QWidget* owner = nullptr);
@@ -80,7 +81,7 @@ public:
     return dlg;
   }
   void embedInto(QWidget* parent);
-  bool IsEmbedded() const { return m_embedded; }
+  bool IsEmbedded() const override { return m_embedded; }
 
   // --- rights -----------------------------------------------------------------
   // An action or widget carrying a right code is usable only with that right.
@@ -99,9 +100,9 @@ public:
   QAction* ActResetFontSizeNeu() const { return m_actReset; }
 
   // The layout rules of the window, applied in order (twice after a font change).
-  TPositionManager& PositionManager() { return m_positionManager; }
+  TPositionManager& PositionManager() override { return m_positionManager; }
   // The largest bottom edge of the direct children (splitters excepted) plus 10.
-  int NeededDisplaySize() const;
+  int NeededDisplaySize() const override;
 
   // The window to count down into instead of loading (set by an embedding window).
   void SetNotifyWhenFullyVisible(TDlgBase* dlg) { m_notifyWhenFullyVisible = dlg; }

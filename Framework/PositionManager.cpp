@@ -1,6 +1,5 @@
 #include "Framework/PositionManager.h"
 
-#include "Framework/DlgBase.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -347,13 +346,14 @@ void TPRResizeTabControl::DoAlign()
   c()->resize((w + 2 * m_offset) * int(captions.size()) + 2 * m_offset, h + 2 * m_offset);
 }
 
-TPREmbeddedDlg::TPREmbeddedDlg(QWidget* control, TDlgBase* dlg, TSnapTo snapTo) : TPRBase(control), m_dlg(dlg), m_snapTo(snapTo) {}
+TPREmbeddedDlg::TPREmbeddedDlg(QWidget* control, QWidget* dlg, TSnapTo snapTo) : TPRBase(control), m_dlg(dlg), m_snapTo(snapTo) {}
 
 void TPREmbeddedDlg::DoAlign()
 {
-  if (!m_dlg)
+  const ILayoutWindow* dlg = AsLayoutWindow(m_dlg.data());
+  if (!dlg)
     return;
-  const int needed = m_dlg->NeededDisplaySize();
+  const int needed = dlg->NeededDisplaySize();
   QRect g = c()->geometry();
   switch (m_snapTo) {
     case TSnapTo::stBottom: g.setTop(g.top() + g.height() - needed); g.setHeight(needed); break;
@@ -365,7 +365,7 @@ void TPREmbeddedDlg::DoAlign()
   c()->setGeometry(g);
 }
 
-TPRResizeDlg::TPRResizeDlg(TDlgBase* dlg, int offset) : TPRBase(dlg, offset) {}
+TPRResizeDlg::TPRResizeDlg(QWidget* dlg, int offset) : TPRBase(dlg, offset) {}
 
 void TPRResizeDlg::DoAlign()
 {
@@ -381,7 +381,7 @@ void TPRResizeDlg::DoAlign()
     const int frameW = c()->width() - client.width();
     const int frameH = c()->height() - client.height();
     c()->resize(width + frameW, height + frameH);
-    if (auto* dlg = qobject_cast<TDlgBase*>(c()))
+    if (ILayoutWindow* dlg = AsLayoutWindow(c()))
       dlg->PositionManager().ApplyPositionRules();
   }
 }

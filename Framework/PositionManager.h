@@ -4,10 +4,35 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QtPlugin>
 #include <memory>
 #include <vector>
 
-class TDlgBase;
+class TPositionManager;
+
+// What the layout rules and the column synchronizer need of a program window,
+// so that the layout engine does not depend on the window classes built on it.
+class ILayoutWindow {
+public:
+  virtual ~ILayoutWindow() = default;
+  // Height the window needs to show its content (for a window embedded in a panel).
+  virtual int NeededDisplaySize() const = 0;
+  virtual TPositionManager& PositionManager() = 0;
+  // Embedded in another window's panel rather than a window of its own.
+  virtual bool IsEmbedded() const = 0;
+};
+#define ILayoutWindow_iid "org.velmora.ILayoutWindow"
+Q_DECLARE_INTERFACE(ILayoutWindow, ILayoutWindow_iid)
+
+// The program window behind a widget, if it is one.
+inline ILayoutWindow* AsLayoutWindow(QObject* o)
+{
+  return qobject_cast<ILayoutWindow*>(o);
+}
+inline const ILayoutWindow* AsLayoutWindow(const QObject* o)
+{
+  return qobject_cast<const ILayoutWindow*>(o);
+}
 
 // Layout by rules: each rule sizes or places one control relative to another
 // control, to its parent, to its own text in its current font, or to what an
@@ -195,16 +220,16 @@ private:
 
 class TPREmbeddedDlg : public TPRBase {
 public:
-  TPREmbeddedDlg(QWidget* control, TDlgBase* dlg, TSnapTo snapTo);
+  TPREmbeddedDlg(QWidget* control, QWidget* dlg, TSnapTo snapTo);
   void DoAlign() override;
 private:
-  QPointer<TDlgBase> m_dlg;
+  QPointer<QWidget> m_dlg;  // a program window (ILayoutWindow)
   TSnapTo m_snapTo;
 };
 
 class TPRResizeDlg : public TPRBase {
 public:
-  TPRResizeDlg(TDlgBase* dlg, int offset);
+  TPRResizeDlg(QWidget* dlg, int offset);
   void DoAlign() override;
 };
 

@@ -1,6 +1,6 @@
 #include "Framework/Synchronizer.h"
 
-#include "Framework/DlgBase.h"
+#include "Framework/PositionManager.h"
 #include "Framework/Exceptions.h"
 
 #include <QComboBox>
@@ -85,7 +85,7 @@ void TSynchronizer::afterAdjust()
         box->lineEdit()->deselect();
   QWidget* start = m_grid ? static_cast<QWidget*>(m_grid) : m_masterPanel.data();
   for (QWidget* w = start; w; w = w->parentWidget())
-    if (auto* dlg = qobject_cast<TDlgBase*>(w)) {
+    if (ILayoutWindow* dlg = AsLayoutWindow(w)) {
       if (dlg->IsEmbedded() && w != start)
         continue;
       dlg->PositionManager().ApplyPositionRules();
