@@ -3,6 +3,7 @@
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/IniFile.h"
+#include "Framework/PositionManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,6 @@ namespace {
 
 TGlobalState* g_current = nullptr;
 
-const QString kDatabase = QStringLiteral("Database");
 const QString kBackup = QStringLiteral("Backup");
 
 QString withSlash(QString folder)
@@ -42,16 +42,16 @@ QString nameOf(const QObject* o)
 const QWidget* ownerOf(const QWidget* control)
 {
   for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget())
-    if (w->isWindow() || w->inherits("TDlgBase"))
+    if (w->isWindow() || AsLayoutWindow(w))
       return w;
   return nullptr;
 }
 
 }  // namespace
 
-TGlobalState::TGlobalState(const QString& settingsFolder)
+TGlobalState::TGlobalState(const QString& settingsFolder) : TSharedSettings(settingsFolder)
 {
-  m_appDataFolder = withSlash(QDir(settingsFolder).absolutePath());
+  m_appDataFolder = FolderWithSlash(settingsFolder);
   m_systemPath = m_appDataFolder + QStringLiteral("global.ini");
   m_noUserPath = m_appDataFolder + QStringLiteral("nouser.ini");
   m_userPath = m_noUserPath;
@@ -111,31 +111,6 @@ QString TGlobalState::UserFileName(const QString& loginName)
 
 // ---------------------------------------------------------------------------
 // shared settings
-
-QString TGlobalState::DBServer() const { return TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Server")); }
-void TGlobalState::SetDBServer(const QString& v) { TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Server"), v); }
-QString TGlobalState::DBPath() const { return TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Path")); }
-void TGlobalState::SetDBPath(const QString& v) { TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Path"), v); }
-
-QString TGlobalState::DBUsername() const
-{
-  return credentials::Decode(TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("User_Name")), CredentialKey());
-}
-
-void TGlobalState::SetDBUsername(const QString& v)
-{
-  TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("User_Name"), credentials::Encode(v, CredentialKey()));
-}
-
-QString TGlobalState::DBPassword() const
-{
-  return credentials::Decode(TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Password")), CredentialKey());
-}
-
-void TGlobalState::SetDBPassword(const QString& v)
-{
-  TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Password"), credentials::Encode(v, CredentialKey()));
-}
 
 QString TGlobalState::documentsFolderWithSlash() const
 {
@@ -362,7 +337,7 @@ namespace {
 QString panelSection(const QWidget* panel)
 {
   QStringList chain;
-  for (const QWidget* w = panel; w && !w->isWindow() && !w->inherits("TDlgBase"); w = w->parentWidget())
+  for (const QWidget* w = panel; w && !w->isWindow() && !AsLayoutWindow(w); w = w->parentWidget())
     chain.prepend(nameOf(w) + QLatin1Char('@'));
   return chain.join(QString());
 }

@@ -4,6 +4,7 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "Framework/Broadcaster.h"
 #include "Framework/CredentialCoding.h"
+#include "Framework/SharedSettings.h"
 
 #include <QDate>
 #include <QObject>
@@ -20,7 +21,7 @@ class TDMMain;
 // The one object every window reaches: the connection module, the current
 // user and rights, the settings files and the font-size broadcaster. Every
 // setting is read from or written to its file at the moment of access.
-class TGlobalState : public QObject {
+class TGlobalState : public QObject, public TSharedSettings {
   Q_OBJECT
 
 public:
@@ -51,14 +52,7 @@ public:
   static QString UserFileName(const QString& loginName);
 
   // --- shared settings (global.ini) ------------------------------------------
-  QString DBServer() const;
-  void SetDBServer(const QString& v);
-  QString DBPath() const;
-  void SetDBPath(const QString& v);
-  QString DBUsername() const;  // decoded
-  void SetDBUsername(const QString& v);
-  QString DBPassword() const;  // decoded; never shown or logged
-  void SetDBPassword(const QString& v);
+  // database server, path and credentials: see TSharedSettings
   QString AutobackupFolder() const;  // ends with "/"
   void SetAutobackupFolder(const QString& v);
   bool AutoBackUpStripSpaces() const;
@@ -66,7 +60,6 @@ public:
   bool KlientNurAlsNummer() const;
   void SetKlientNurAlsNummer(bool v);
   QString AutobackupName() const;  // next free automatic backup file name (without folder)
-  velmora::credentials::Key CredentialKey() const { return velmora::credentials::Key::fromSettings(m_systemPath); }
 
   // --- per-user settings --------------------------------------------------------
   int FontSize();

@@ -1,6 +1,6 @@
 #include "Hebewerk/Updater.h"
 
-#include "Framework/GlobalState.h"
+#include "Framework/SharedSettings.h"
 #include "Persistence/Firebird/FbError.h"
 
 #include <QFile>
@@ -75,7 +75,7 @@ void TUpdater::Run()
 void TUpdater::runAll()
 {
   m_sink(QStringLiteral("Verbindungsdaten ermitteln"));
-  const TGlobalState settings(m_settingsFolder);  // the main program's own reading of global.ini
+  const TSharedSettings settings(m_settingsFolder);  // the main program's own reading of global.ini
   m_db.SetServer(settings.DBServer());
   m_db.SetPath(settings.DBPath());
   m_db.SetUser(settings.DBUsername());

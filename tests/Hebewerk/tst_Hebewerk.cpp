@@ -1,4 +1,4 @@
-#include "Framework/GlobalState.h"
+#include "Framework/SharedSettings.h"
 #include "Hebewerk/DlgHebewerk.h"
 #include "Hebewerk/Updater.h"
 #include "Persistence/DatabaseCreator.h"
@@ -87,7 +87,7 @@ class TestHebewerk : public QObject {
 
   void pointSettingsAt(const fb::ConnectionParams& p)
   {
-    TGlobalState gs(m_folder.path());
+    TSharedSettings gs(m_folder.path());
     gs.SetDBServer(p.server);
     gs.SetDBPath(p.path);
     gs.SetDBUsername("SYSDBA");
@@ -245,7 +245,7 @@ private slots:
     const test::TempDatabase fresh;
     pointSettingsAt(fresh.params());
     TDMBase dm;
-    TGlobalState gs(m_folder.path());
+    TSharedSettings gs(m_folder.path());
     dm.SetPath(gs.DBPath());
     dm.SetUser("SYSDBA");
     dm.Connect();

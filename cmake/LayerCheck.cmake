@@ -1,0 +1,31 @@
+# cmake -DMANIFEST=<layers.cmake> -P LayerCheck.cmake
+cmake_minimum_required(VERSION 3.25)
+# Fails when a file of a layer includes a header of a layer it may not use.
+include("${MANIFEST}")
+
+foreach(layer IN LISTS LAYERS)
+  foreach(file IN LISTS ${layer}_FILES)
+    string(MAKE_C_IDENTIFIER "${file}" key)
+    set(owner_${key} ${layer})
+  endforeach()
+endforeach()
+
+set(faults)
+foreach(layer IN LISTS LAYERS)
+  foreach(file IN LISTS ${layer}_FILES)
+    file(STRINGS "${LAYER_ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
+      string(MAKE_C_IDENTIFIER "${header}" key)
+      set(owner "${owner_${key}}")
+      if(owner AND NOT owner STREQUAL layer AND NOT owner IN_LIST ${layer}_USES)
+        list(APPEND faults "${file} (${layer}) includes ${header} (${owner})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes across layers that may not be used:\n  ${text}")
+endif()
