@@ -29,7 +29,65 @@ qsizetype copyQuoted(const QString& in, qsizetype i, QString& out)
   return i;
 }
 
+// The end of an alternative string literal q'<open>...<close>' starting at i
+// (the "q"); the closing character pairs with brackets, else repeats the opening one.
+qsizetype skipAlternativeLiteral(const QString& in, qsizetype i)
+{
+  if (i + 2 >= in.size())
+    return in.size();
+  const QChar open = in[i + 2];
+  QChar close = open;
+  if (open == QLatin1Char('('))
+    close = QLatin1Char(')');
+  else if (open == QLatin1Char('['))
+    close = QLatin1Char(']');
+  else if (open == QLatin1Char('{'))
+    close = QLatin1Char('}');
+  else if (open == QLatin1Char('<'))
+    close = QLatin1Char('>');
+  for (qsizetype j = i + 3; j + 1 < in.size(); ++j)
+    if (in[j] == close && in[j + 1] == QLatin1Char('\''))
+      return j + 2;
+  return in.size();
+}
+
 }  // namespace
+
+QStringList sqlTokens(const QString& in)
+{
+  QStringList tokens;
+  qsizetype i = 0;
+  while (i < in.size()) {
+    const QChar c = in[i];
+    const QChar next = i + 1 < in.size() ? in[i + 1] : QChar();
+    if (c.isSpace()) {
+      ++i;
+    } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'')) {
+      tokens << QStringLiteral("'");
+      i = skipAlternativeLiteral(in, i);
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      QString ignored;
+      tokens << QString(c);
+      i = copyQuoted(in, i, ignored);
+    } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+      const qsizetype end = in.indexOf(QLatin1Char('\n'), i);
+      i = end < 0 ? in.size() : end;
+    } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+      const qsizetype end = in.indexOf(QLatin1String("*/"), i + 2);
+      i = end < 0 ? in.size() : end + 2;
+    } else if (isNamePart(c)) {
+      qsizetype end = i;
+      while (end < in.size() && isNamePart(in[end]))
+        ++end;
+      tokens << in.mid(i, end - i).toUpper();
+      i = end;
+    } else {
+      tokens << QString(c);
+      ++i;
+    }
+  }
+  return tokens;
+}
 
 ParsedSql parseNamedParams(const QString& in)
 {

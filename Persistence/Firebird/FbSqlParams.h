@@ -16,4 +16,9 @@ struct ParsedSql {
 
 ParsedSql parseNamedParams(const QString& sql);
 
+// The words and symbols of a statement in upper case, without comments; each
+// string literal (also the q'{...}' form) and quoted identifier becomes one
+// token "'" or "\"", so that nothing inside them reads as a keyword.
+QStringList sqlTokens(const QString& sql);
+
 }  // namespace fb

@@ -1,12 +1,14 @@
 #include "Server/ZAL3ConnectionIB/ZAL3IBQuery.h"
 
+#include "Persistence/Firebird/FbSqlParams.h"
+
 #include <firebird/Interface.h>
 
 #include <cmath>
 
 namespace {
 
-bool allowed(unsigned type)
+bool allowedType(unsigned type)
 {
   switch (type) {
     case isc_info_sql_stmt_select:
@@ -21,13 +23,39 @@ bool allowed(unsigned type)
   }
 }
 
+// Generators are not transactional: moving one outlives the run's rollback.
+bool movesGenerator(const QStringList& t)
+{
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == QLatin1String("GEN_ID") && i + 1 < t.size() && t[i + 1] == QLatin1String("("))
+      return true;
+    if (t[i] == QLatin1String("NEXT") && i + 2 < t.size() && t[i + 1] == QLatin1String("VALUE") &&
+        t[i + 2] == QLatin1String("FOR"))
+      return true;
+  }
+  return false;
+}
+
+bool allowed(unsigned type, const QString& statement)
+{
+  if (!allowedType(type))
+    return false;
+  const QStringList tokens = fb::sqlTokens(statement);
+  // The engine gives "execute block" the type of "execute procedure"; a block
+  // could run any statement, even in a transaction of its own.
+  if (type == isc_info_sql_stmt_exec_procedure &&
+      !(tokens.size() >= 2 && tokens[0] == QLatin1String("EXECUTE") && tokens[1] == QLatin1String("PROCEDURE")))
+    return false;
+  return !movesGenerator(tokens);
+}
+
 }  // namespace
 
 TZAL3IBQuery::TZAL3IBQuery(fb::Transaction& transaction, const QString& statement)
     : TObject(IID_IZAL3Query), m_query(transaction, statement)
 {
   m_query.prepare();
-  if (!allowed(m_query.statementType()))
+  if (!allowed(m_query.statementType(), statement))
     throw zal3::Error(ZE_INVALIDARG, QStringLiteral("Die Anweisung ist nicht erlaubt. Zugelassen sind nur "
                                                     "select, insert, update, delete und execute procedure."));
 }

@@ -57,6 +57,8 @@ private slots:
     void applyFilter();
     void refusesStatementsThatCouldEndTheRun_data();
     void refusesStatementsThatCouldEndTheRun();
+    void acceptsWhatAnEvaluationNeeds_data();
+    void acceptsWhatAnEvaluationNeeds();
     void queryValuesAndParameters();
 
 private:
@@ -206,6 +208,44 @@ void TestConnectionServer::refusesStatementsThatCouldEndTheRun_data()
     QTest::newRow("set transaction") << "set transaction read committed";
     QTest::newRow("ddl") << "create table Fremd (I integer)";
     QTest::newRow("set generator") << "set generator Auswertungslauf_Gen to 0";
+    // Firebird reports a block as "execute procedure"; inside it anything runs, even committed on its own.
+    QTest::newRow("execute block") << "execute block as begin delete from Thema; end";
+    QTest::newRow("autonomous block")
+        << "execute block as begin in autonomous transaction do update Anwender set Passwort = 'x'; end";
+    QTest::newRow("block after a comment") << "/* execute procedure */ execute block as begin end";
+    QTest::newRow("select gen_id") << "select gen_id(GEN_KLIENTID, 1000) from rdb$database";
+    QTest::newRow("gen_id behind a comment") << "select GEN_ID/**/(GEN_KLIENTID, 1) from rdb$database";
+    QTest::newRow("next value for") << "select next value for GEN_KLIENTID from rdb$database";
+    QTest::newRow("next value for split by comments") << "select next -- x\n value /* y */ for GEN_KLIENTID from rdb$database";
+    QTest::newRow("gen_id after a q-literal") << "select q'{'}', gen_id(GEN_KLIENTID, 1) from rdb$database";
+    QTest::newRow("gen_id in an insert") << "insert into Sitzung (KlientId) values (gen_id(GEN_KLIENTID, 1))";
+}
+
+void TestConnectionServer::acceptsWhatAnEvaluationNeeds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("select") << "select count(*) from Sitzung";
+    QTest::newRow("words only in a literal") << "select 'gen_id(' || 'next value for' from rdb$database";
+    QTest::newRow("words only in a q-literal") << "select q'[execute block gen_id(]' from rdb$database";
+    QTest::newRow("words only in a comment") << "select 1 /* gen_id(GEN_KLIENTID, 1) */ from rdb$database";
+    QTest::newRow("quoted identifier") << "select 1 as \"GEN_ID\" from rdb$database";
+    QTest::newRow("insert") << "insert into Sitzung (KlientId) values (1)";
+    QTest::newRow("update") << "update Sitzung set KlientId = 2 where KlientId = 1";
+    QTest::newRow("delete") << "delete from Sitzung where KlientId = 2";
+    QTest::newRow("stored procedure") << "execute procedure spSetupSitzung :Von, :Bis";
+}
+
+void TestConnectionServer::acceptsWhatAnEvaluationNeeds()
+{
+    QFETCH(QString, sql);
+    IZAL3Connection* c = connect();
+    IZAL3Query* q = nullptr;
+    const ZResult r = c->CreateQuery(InStr(sql), &q);
+    zal3::OwnedStr text(ZTakeErrorText());
+    QVERIFY2(ZSUCCEEDED(r), qPrintable(text.toQString()));
+    q->Release();
+    zal3::check(c->Disconnect());
+    c->Release();
 }
 
 void TestConnectionServer::refusesStatementsThatCouldEndTheRun()
