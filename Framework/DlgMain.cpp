@@ -251,7 +251,7 @@ void TDlgMain::buildMenu()
 
 TComponentRegistry TDlgMain::componentRegistry() const
 {
-  return TComponentRegistry(TComponentRegistry::defaultModuleFolder(),
+  return TComponentRegistry(ModuleFolder.isEmpty() ? TComponentRegistry::defaultModuleFolder() : ModuleFolder,
                             TComponentRegistry::defaultRegistryFile(m_globalState->AppDataFolder()));
 }
 
@@ -265,8 +265,13 @@ void TDlgMain::registerModulesOnFirstStart()
       return;
     for (const QString& line : registry.registerModules())
       qInfo("%s", qPrintable(line));
+    if (!registry.problems().isEmpty())
+      QMessageBox::warning(this, QStringLiteral("Module registrieren"),
+                           QStringLiteral("Nicht alle Module konnten registriert werden:\n\n") +
+                               registry.problems().join(QLatin1Char('\n')));
   } catch (const std::exception& e) {
-    qWarning("Module konnten nicht registriert werden: %s", e.what());
+    QMessageBox::warning(this, QStringLiteral("Module registrieren"),
+                         QStringLiteral("Module konnten nicht registriert werden: ") + QString::fromUtf8(e.what()));
   }
 }
 

@@ -43,6 +43,8 @@ public:
   void LogIn();
   // Whether the first showing runs the login (tests switch it off).
   static inline bool LoginOnFirstShow = true;
+  // The folder of the plug-in modules; empty: "Server" beside the program.
+  static inline QString ModuleFolder;
 
   // Ends the program without the backup question (the system asked it to end).
   void CloseWithoutQuestions();

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +23,17 @@ QString dlErrorText()
 {
   const char* e = dlerror();
   return e ? QString::fromLocal8Bit(e) : QString();
+}
+
+// Only root and the program's own user may own what the program loads.
+bool trustedOwner(const struct stat& st)
+{
+  return st.st_uid == 0 || st.st_uid == ::geteuid();
+}
+
+bool writableByOthers(const struct stat& st)
+{
+  return st.st_mode & (S_IWGRP | S_IWOTH);
 }
 
 }  // namespace
@@ -60,15 +72,29 @@ QString TComponentRegistry::refusalFor(const QString& modulePath) const
   struct stat st {};
   if (::stat(QFile::encodeName(resolved).constData(), &st) != 0 || !S_ISREG(st.st_mode))
     return QStringLiteral("Das Modul %1 ist keine Datei.").arg(modulePath);
-  if (st.st_mode & (S_IWGRP | S_IWOTH))
+  if (!trustedOwner(st))
+    return QStringLiteral("Das Modul %1 gehört einem anderen Benutzer und wird nicht geladen.").arg(modulePath);
+  if (writableByOthers(st))
     return QStringLiteral("Das Modul %1 darf von anderen Benutzern geändert werden und wird nicht geladen.")
         .arg(modulePath);
+  // Whoever may write the module folder, or a folder above it up to the
+  // program's folder, could swap the module.
+  const QString top = QFileInfo(folder).path();
+  for (QString dir = QFileInfo(resolved).path();; dir = QFileInfo(dir).path()) {
+    struct stat ds {};
+    if (::stat(QFile::encodeName(dir).constData(), &ds) != 0 || !trustedOwner(ds) || writableByOthers(ds))
+      return QStringLiteral("Der Ordner %1 darf von anderen Benutzern geändert werden; das Modul %2 wird nicht geladen.")
+          .arg(dir, modulePath);
+    if (dir == top || dir == QLatin1String("/"))
+      break;
+  }
   return QString();
 }
 
 QStringList TComponentRegistry::runEntries(const char* entry, const QString& done, const QString& failed)
 {
   QStringList lines;
+  m_problems.clear();
   const QFileInfoList files =
       QDir(m_moduleFolder).entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
   for (const QFileInfo& file : files) {
@@ -76,17 +102,21 @@ QStringList TComponentRegistry::runEntries(const char* entry, const QString& don
     const QString refusal = refusalFor(path);
     if (!refusal.isEmpty()) {
       lines << refusal;
+      m_problems << refusal;
       continue;
     }
     void* handle = dlopen(QFile::encodeName(file.canonicalFilePath()).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       lines << QStringLiteral("%1 kann nicht geladen werden: %2").arg(path, dlErrorText());
+      m_problems << lines.last();
       continue;
     }
     if (auto fn = reinterpret_cast<ZAL3RegisterFn>(dlsym(handle, entry))) {
       const ZResult result = fn();
       zal3::OwnedStr text(ZTakeErrorText());
       lines << path + (result == ZS_OK ? done : failed);
+      if (result != ZS_OK)
+        m_problems << lines.last();
     }
     // Modules whose objects are alive stay loaded (dlopen counts the handles).
     dlclose(handle);

@@ -8,8 +8,8 @@
 
 // The program's side of the component registry: where the modules and the
 // registry file are, registering the modules of the folder, and creating a
-// registered class. Only modules inside the module folder that no one but
-// their owner may change are ever loaded.
+// registered class. Only modules inside the module folder, owned by root or
+// the program's user, that no one else may change (nor their folder) are ever loaded.
 class TComponentRegistry {
 public:
     // The folder "Server" beside the program, and the registry file in the settings folder.
@@ -26,6 +26,8 @@ public:
     // folder; one message line per module that has the entry point.
     QStringList registerModules();
     QStringList unregisterModules();
+    // The lines of the last run that report a module refused or failed.
+    QStringList problems() const { return m_problems; }
 
     // The classes registered under a category (in the registry's order).
     QList<ZGuid> classesOf(const ZGuid& category) const;
@@ -45,4 +47,5 @@ private:
 
     QString m_moduleFolder;
     QString m_registryFile;
+    QStringList m_problems;
 };

@@ -1,5 +1,6 @@
 // Registering the modules of the module folder, finding classes by category,
 // creating them by class identifier, and refusing modules that are not ours.
+#include "Framework/DlgMain.h"
 #include "Framework/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Interfaces/ZAL3Report_TLB.h"
@@ -7,7 +8,10 @@
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "support/GuiHelpers.h"
 
+#include <QMessageBox>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 const ZGuid CLSID_TestReport = {0x6F1C2D3E, 0x4A5B, 0x4C6D, {0x8E, 0x7F, 0x10, 0x29, 0x38, 0x47, 0x56, 0xAB}};
@@ -23,6 +27,7 @@ private slots:
     void refusesModulesThatAreNotOurs_data();
     void refusesModulesThatAreNotOurs();
     void registrationWindowListsEveryModule();
+    void firstStartShowsRefusedModules();
 
 private:
     QString install(const QString& built, const QString& name);
@@ -97,6 +102,10 @@ void TestComponentRegistry::refusesModulesThatAreNotOurs_data()
     QTest::newRow("outside the folder") << "outside" << "nicht im Modulordner";
     QTest::newRow("link leading outside") << "link" << "nicht im Modulordner";
     QTest::newRow("missing") << "missing" << "nicht vorhanden";
+    QTest::newRow("another owner") << "owner" << "gehört einem anderen Benutzer";
+    QTest::newRow("folder writable by others") << "folder" << "Der Ordner";
+    QTest::newRow("folder of another owner") << "folder owner" << "Der Ordner";
+    QTest::newRow("program folder writable by the group") << "program folder" << "Der Ordner";
 }
 
 void TestComponentRegistry::refusesModulesThatAreNotOurs()
@@ -123,6 +132,16 @@ void TestComponentRegistry::refusesModulesThatAreNotOurs()
     }
     if (setup == "missing")
         QFile::remove(module);
+    if (setup == "owner" || setup == "folder owner") {
+        if (::geteuid() != 0)
+            QSKIP("changing the owner needs root");
+        QCOMPARE(::chown(QFile::encodeName(setup == "owner" ? module : m_modules).constData(), 65534, 65534), 0);
+    }
+    const auto ownerAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (setup == "folder")
+        QVERIFY(QFile::setPermissions(m_modules, ownerAll | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    if (setup == "program folder")
+        QVERIFY(QFile::setPermissions(m_dir->path(), ownerAll | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
 
     QVERIFY(!registry.refusalFor(module).isEmpty());
     try {
@@ -160,6 +179,24 @@ void TestComponentRegistry::registrationWindowListsEveryModule()
     QDir(m_modules).removeRecursively();
     TDlgModulRegistrierung none(registry, TDlgModulRegistrierung::Mode::Register);
     QVERIFY(none.Lines().value(0).contains("kein Modul"));
+}
+
+void TestComponentRegistry::firstStartShowsRefusedModules()
+{
+    // A planted module in the program's module folder is named to the user at the first start.
+    const QString foreign = install(TEST_REPORT_MODULE, "libFremd.so");
+    QFile::setPermissions(foreign, ownerOnly | QFileDevice::WriteGroup);
+    TDlgMain::LoginOnFirstShow = false;
+    TDlgMain::ModuleFolder = m_modules;
+    auto reset = qScopeGuard([] { TDlgMain::ModuleFolder.clear(); });
+    QString shown;
+    test::whenModal<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
+    TDlgMain w(m_dir->filePath("settings"));
+    QVERIFY2(shown.contains("Das Modul " + foreign + " darf von anderen Benutzern"), qPrintable(shown));
+    QVERIFY(!shown.contains("libTestReport"));
 }
 
 QTEST_MAIN(TestComponentRegistry)
