@@ -5,6 +5,7 @@
 #include "Framework/IniFile.h"
 #include "Framework/PositionManager.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -106,7 +107,29 @@ QString TGlobalState::UserFileName(const QString& loginName)
         out += QStringLiteral("%%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
     }
   }
-  return out + QStringLiteral(".ini");
+  // File names hold at most 255 bytes; a longer name keeps a readable start
+  // and gets a hash of the whole login name, so each name keeps a file of its own.
+  constexpr qsizetype maxBytes = 255;
+  const QString suffix = QStringLiteral(".ini");
+  if (out.toUtf8().size() + suffix.size() <= maxBytes)
+    return out + suffix;
+  const QString hash =
+      QLatin1Char('~') +
+      QString::fromLatin1(QCryptographicHash::hash(loginName.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+  const qsizetype room = maxBytes - suffix.size() - hash.size();
+  QString start;
+  qsizetype bytes = 0;
+  for (qsizetype i = 0; i < out.size();) {
+    // Whole characters and whole "%XX" escapes only.
+    qsizetype len = out[i] == QLatin1Char('%') ? 3 : (out[i].isHighSurrogate() ? 2 : 1);
+    const qsizetype size = out.mid(i, len).toUtf8().size();
+    if (bytes + size > room)
+      break;
+    start += out.mid(i, len);
+    bytes += size;
+    i += len;
+  }
+  return start + hash + suffix;
 }
 
 // ---------------------------------------------------------------------------

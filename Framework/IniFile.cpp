@@ -4,7 +4,12 @@
 #include "Framework/SettingsFolder.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,28 +26,88 @@ QString keyOf(const QString& trimmed)
   return eq < 0 ? QString() : trimmed.left(eq).trimmed();
 }
 
-struct Range {
-  qsizetype header = -1;  // line of "[section]"
-  qsizetype end = -1;     // one past the section's last line
-};
+using Range = TIniFile::Range;
 
-Range findSection(const QStringList& lines, const QString& section)
+// "[section]" lines by lower-case name; the first of equal names counts, as
+// the search from the top always found it.
+QHash<QString, Range> indexSections(const QStringList& lines)
 {
-  Range r;
+  QHash<QString, Range> index;
+  QString open;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString t = lines[i].trimmed();
     if (!isSectionLine(t))
       continue;
-    if (r.header >= 0) {
-      r.end = i;
-      return r;
+    if (!open.isNull())
+      index[open].end = i;
+    open = QString();
+    const QString name = sectionName(t).toLower();
+    if (!index.contains(name)) {
+      index.insert(name, Range{i, -1});
+      open = name;
     }
-    if (sectionName(t).compare(section, Qt::CaseInsensitive) == 0)
-      r.header = i;
   }
-  if (r.header >= 0)
-    r.end = lines.size();
-  return r;
+  if (!open.isNull())
+    index[open].end = lines.size();
+  return index;
+}
+
+// Windows-1252, the encoding of settings files written by older installations.
+QString fromWindows1252(const QByteArray& bytes)
+{
+  static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  QString text(bytes.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    text[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+  }
+  return text;
+}
+
+QString decode(const QByteArray& bytes)
+{
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8(bytes);
+  if (utf8.hasError())
+    text = fromWindows1252(bytes);
+  if (text.startsWith(QChar(0xFEFF)))
+    text.remove(0, 1);
+  return text;
+}
+
+// What identifies a file's state on disk: replacing it (a new inode) or
+// changing it (size, modification time) makes the cached copy stale.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  long long mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+bool stampOf(const QString& path, FileStamp& stamp)
+{
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return false;
+  stamp = FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  return true;
+}
+
+// Parsed settings files of this process, reread only when changed on disk.
+struct CachedFile {
+  FileStamp stamp;
+  TIniFile::Parsed parsed;
+};
+QMutex cacheMutex;
+QHash<QString, CachedFile> cache;
+
+Range findSection(const TIniFile::Parsed& p, const QString& section)
+{
+  return p.sections.value(section.toLower());
 }
 
 qsizetype findKey(const QStringList& lines, const Range& r, const QString& key)
@@ -57,21 +122,34 @@ qsizetype findKey(const QStringList& lines, const Range& r, const QString& key)
 
 TIniFile::TIniFile(QString path) : m_path(std::move(path)) {}
 
-QStringList TIniFile::readLines() const
+TIniFile::Parsed TIniFile::read() const
 {
-  QFile f(m_path);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+  FileStamp stamp;
+  if (!stampOf(m_path, stamp)) {
+    QMutexLocker lock(&cacheMutex);
+    cache.remove(m_path);
     return {};
-  QString text = QString::fromUtf8(f.readAll());
-  if (text.startsWith(QChar(0xFEFF)))
-    text.remove(0, 1);
-  QStringList lines = text.split(QLatin1Char('\n'));
+  }
+  {
+    QMutexLocker lock(&cacheMutex);
+    const auto it = cache.constFind(m_path);
+    if (it != cache.constEnd() && it->stamp == stamp)
+      return it->parsed;
+  }
+  QFile f(m_path);
+  if (!f.open(QIODevice::ReadOnly))
+    return {};
+  QStringList lines = decode(f.readAll()).split(QLatin1Char('\n'));
   for (QString& l : lines)
     if (l.endsWith(QLatin1Char('\r')))
       l.chop(1);
   if (!lines.isEmpty() && lines.last().isEmpty())
     lines.removeLast();
-  return lines;
+  Parsed parsed{lines, indexSections(lines)};
+  // The stamp taken before reading: a change while reading shows next time.
+  QMutexLocker lock(&cacheMutex);
+  cache.insert(m_path, CachedFile{stamp, parsed});
+  return parsed;
 }
 
 void TIniFile::writeLines(const QStringList& lines)
@@ -85,12 +163,19 @@ void TIniFile::writeLines(const QStringList& lines)
   if (!f.commit())
     throw EFrameworkException(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden: %2")
                                   .arg(m_path, f.errorString()));
+  FileStamp stamp;
+  QMutexLocker lock(&cacheMutex);
+  if (stampOf(m_path, stamp))
+    cache.insert(m_path, CachedFile{stamp, Parsed{lines, indexSections(lines)}});
+  else
+    cache.remove(m_path);
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-  const QStringList lines = readLines();
-  const Range r = findSection(lines, section);
+  const Parsed p = read();
+  const QStringList& lines = p.lines;
+  const Range r = findSection(p, section);
   if (r.header < 0)
     return def;
   const qsizetype i = findKey(lines, r, key);
@@ -114,15 +199,17 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-  const QStringList lines = readLines();
-  const Range r = findSection(lines, section);
+  const Parsed p = read();
+  const QStringList& lines = p.lines;
+  const Range r = findSection(p, section);
   return r.header >= 0 && findKey(lines, r, key) >= 0;
 }
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
-  const QStringList lines = readLines();
-  const Range r = findSection(lines, section);
+  const Parsed p = read();
+  const QStringList& lines = p.lines;
+  const Range r = findSection(p, section);
   QStringList keys;
   for (qsizetype i = r.header + 1; r.header >= 0 && i < r.end; ++i) {
     const QString k = keyOf(lines[i].trimmed());
@@ -134,9 +221,10 @@ QStringList TIniFile::ReadSection(const QString& section) const
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-  QStringList lines = readLines();
+  const Parsed p = read();
+  QStringList lines = p.lines;
   const QString line = key + QLatin1Char('=') + value;
-  const Range r = findSection(lines, section);
+  const Range r = findSection(p, section);
   if (r.header < 0) {
     if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
       lines << QString();
@@ -166,8 +254,9 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-  QStringList lines = readLines();
-  const Range r = findSection(lines, section);
+  const Parsed p = read();
+  QStringList lines = p.lines;
+  const Range r = findSection(p, section);
   if (r.header < 0)
     return;
   const qsizetype i = findKey(lines, r, key);
@@ -179,8 +268,9 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TIniFile::EraseSection(const QString& section)
 {
-  QStringList lines = readLines();
-  const Range r = findSection(lines, section);
+  const Parsed p = read();
+  QStringList lines = p.lines;
+  const Range r = findSection(p, section);
   if (r.header < 0)
     return;
   lines.erase(lines.begin() + r.header, lines.begin() + r.end);

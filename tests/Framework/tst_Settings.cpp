@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QSaveFile>
+#include <QSet>
 #include <QtTest>
 
 using namespace velmora;
@@ -212,6 +214,68 @@ private slots:
     QFETCH(QString, login);
     QFETCH(QString, file);
     QCOMPARE(TGlobalState::UserFileName(login), file);
+  }
+
+  void longLoginNamesGetFilesOfTheirOwn()
+  {
+    // 30 three-byte characters that are percent-encoded: far beyond 255 bytes.
+    const QString symbols = QString(30, QChar(0x2605));
+    const QString letters = QString(83, QChar(0x4E2D));  // 249 bytes: fits as it is
+    QTemporaryDir folder;
+    QSet<QString> files;
+    for (const QString& login : {symbols, symbols.left(29) + QChar(0x2606), letters, letters + "x"}) {
+      const QString file = TGlobalState::UserFileName(login);
+      QVERIFY2(file.toUtf8().size() <= 255, qPrintable(file));
+      QVERIFY(file.endsWith(".ini"));
+      files << file;
+      TIniFile ini(folder.filePath(file));
+      ini.WriteString("Global", "Name", login);
+      QCOMPARE(ini.ReadString("Global", "Name"), login);
+    }
+    QCOMPARE(files.size(), 4);
+    QVERIFY(files.contains(letters + ".ini"));  // a name that fits keeps its file
+  }
+
+  void legacySettingsFilesKeepTheirCharacters()
+  {
+    // Windows-1252: "Müller", the euro sign and a typographic dash.
+    const QString path = m_dir.filePath("alt.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Backup]\r\nAutobackFolder=C:\\M\xfcller \x80 \x96 Sicherung\r\n");
+    f.close();
+    TIniFile ini(path);
+    const QString folder = QString::fromUtf8("C:\\Müller € – Sicherung");
+    QCOMPARE(ini.ReadString("Backup", "AutobackFolder"), folder);
+    ini.WriteString("Backup", "AutobackStripSpaces", "1");  // written back as UTF-8
+    QCOMPARE(readFile("alt.ini"), "[Backup]\nAutobackFolder=" + folder + "\nAutobackStripSpaces=1\n");
+    QCOMPARE(TIniFile(path).ReadString("backup", "autobackfolder"), folder);
+  }
+
+  void anotherProgramsChangeShowsAtTheNextAccess()
+  {
+    const QString path = m_dir.filePath("geteilt.ini");
+    TIniFile ini(path);
+    ini.WriteString("Database", "Server", "alt");
+    QCOMPARE(ini.ReadString("Database", "Server"), QString("alt"));
+    auto writeByHand = [&](const QByteArray& text, bool inPlace) {
+      if (inPlace) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+      } else {  // replaced, as an editor or the other program does
+        QSaveFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        QVERIFY(f.commit());
+      }
+    };
+    writeByHand("[Database]\nServer=neu\n", false);  // same size as before
+    QCOMPARE(ini.ReadString("Database", "Server"), QString("neu"));
+    writeByHand("[Database]\nServer=anderer\n", true);
+    QCOMPARE(TIniFile(path).ReadString("Database", "Server"), QString("anderer"));
+    QFile::remove(path);
+    QCOMPARE(ini.ReadString("Database", "Server", "weg"), QString("weg"));
   }
 
   void oneGlobalState()
