@@ -13,6 +13,7 @@
 #include "Framework/FirstStart.h"
 #include "Framework/GlobalState.h"
 #include "Framework/SettingsFolder.h"
+#include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbError.h"
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBetreuer.h"
@@ -75,14 +76,14 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   buildMenu();
   registerModulesOnFirstStart();
 
-  // Connect; a refused connection opens the database access configuration.
-  connectAtStartup();
-
   m_layer = std::make_unique<TDatabaseLayerIBX>();
   TDatabaseLayer::SetCurrent(m_layer.get());
   m_layer->SetDMMain(m_globalState->DMMain());
   m_layer->SetKlientNurAlsNummer(m_globalState->KlientNurAlsNummer());
   RegisterDataModules(*m_layer);
+
+  // Connect; a refused connection or an unsuitable database opens the database access configuration.
+  connectAtStartup();
   m_globalState->SetRightsLoader([layer = m_layer.get()](TGlobalState& gs) {
     TEnumerateRechte filter;
     filter.AnwenderId = gs.AktuellerAnwender().Id();
@@ -302,16 +303,52 @@ void TDlgMain::connectAtStartup()
   TDMMain& dm = *m_globalState->DMMain();
   if (velmora::ConfigureLocalDatabaseOnFirstStart(*m_globalState))
     m_globalState->ConfigureDMMain();
+  for (QString problem = connectionProblem(); !problem.isEmpty(); problem = connectionProblem()) {
+    QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
+                         problem + QStringLiteral("\n\nBitte prüfen Sie die Einstellungen des Datenbankzugriffs."));
+    const auto settings = [this] {
+      return QStringList{m_globalState->DBServer(), m_globalState->DBPath(), m_globalState->DBUsername(),
+                         m_globalState->DBPassword()};
+    };
+    const QStringList before = settings();
+    TDlgDBConfig dlg(nullptr);
+    // Cancelled without a change: nothing left to try.
+    if (dlg.exec() != QDialog::Accepted && settings() == before)
+      throw EFrameworkException(problem);
+    m_globalState->ConfigureDMMain();
+  }
+  m_localToServer = dm.IsLocalToServer();
+}
+
+QString TDlgMain::connectionProblem()
+{
+  TDMMain& dm = *m_globalState->DMMain();
+  dm.Disconnect();
+  if (m_globalState->DBPath().trimmed().isEmpty())
+    return QStringLiteral("Im Datenbankzugriff ist kein Datenbankpfad eingetragen.");
   try {
     dm.Connect();
   } catch (const fb::Error& e) {
-    QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
-                         QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden:\n\n%1\n\n"
-                                        "Bitte prüfen Sie die Einstellungen des Datenbankzugriffs.")
-                             .arg(e.message()));
-    configureDatabase();  // a failure now ends the start-up
+    return QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden:\n\n%1").arg(e.message());
   }
-  m_localToServer = dm.IsLocalToServer();
+  // Working on a database of another version would damage it or fail on the first statement.
+  QString problem;
+  try {
+    const QString version = m_layer->GetDatabaseVersionString();
+    const QStringList parts = version.split(QLatin1Char('.'));
+    const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
+    if (major < velmora::kSchemaMajorVersion || (major == velmora::kSchemaMajorVersion && minor < velmora::kSchemaMinorVersion))
+      problem = QStringLiteral("Die Datenbank hat die Version %1. Bitte aktualisieren Sie sie zuerst mit Hebewerk.")
+                    .arg(version);
+    else if (major > velmora::kSchemaMajorVersion)
+      problem = QStringLiteral("Die Datenbank hat die Version %1. Diese Version von Velmora kann sie nicht verwenden.")
+                    .arg(version);
+  } catch (const std::exception& e) {
+    problem = QStringLiteral("Die Version der Datenbank kann nicht gelesen werden:\n\n%1").arg(exceptionText(e));
+  }
+  if (!problem.isEmpty())
+    dm.Disconnect();
+  return problem;
 }
 
 void TDlgMain::configureDatabase()

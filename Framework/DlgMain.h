@@ -60,6 +60,7 @@ private:
   QAction* addAction(QMenu* menu, const QString& name, const QString& caption, int rightCode = 0);
   void buildMenu();
   void connectAtStartup();
+  QString connectionProblem();  // connects; empty when the database can be worked on
   void configureDatabase();
   TComponentRegistry componentRegistry() const;
   void registerModulesOnFirstStart();

@@ -1,6 +1,7 @@
 #include "Framework/FirstStart.h"
 
 #include "Framework/GlobalState.h"
+#include "Framework/IniFile.h"
 #include "Framework/SettingsFolder.h"
 #include "Persistence/DatabaseCreator.h"
 
@@ -10,7 +11,9 @@ namespace velmora {
 
 bool ConfigureLocalDatabaseOnFirstStart(TGlobalState& state)
 {
-  if (!state.DBPath().trimmed().isEmpty())
+  // Only a true first start: an installation whose connection settings are
+  // merely incomplete must not silently get a new, empty database.
+  if (TIniFile(state.SystemPath()).SectionExists(QStringLiteral("Database")))
     return false;
   const QString path = state.AppDataFolder() + QStringLiteral("velmora.fdb");
   if (!QFile::exists(path)) {

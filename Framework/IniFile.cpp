@@ -205,6 +205,11 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
   return r.header >= 0 && findKey(lines, r, key) >= 0;
 }
 
+bool TIniFile::SectionExists(const QString& section) const
+{
+  return findSection(read(), section).header >= 0;
+}
+
 QStringList TIniFile::ReadSection(const QString& section) const
 {
   const Parsed p = read();

@@ -20,6 +20,7 @@ public:
   int ReadInteger(const QString& section, const QString& key, int def) const;
   bool ReadBool(const QString& section, const QString& key, bool def) const;
   bool ValueExists(const QString& section, const QString& key) const;
+  bool SectionExists(const QString& section) const;
   QStringList ReadSection(const QString& section) const;  // the keys of a section
 
   void WriteString(const QString& section, const QString& key, const QString& value);

@@ -6,6 +6,9 @@
 #include "Framework/DlgGridBase.h"
 #include "UserInterface/DlgTerminart.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Firebird/FbScript.h"
+#include "Persistence/Firebird/FbTransaction.h"
+#include "Framework/Exceptions.h"
 #include "Persistence/Firebird/FbServices.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
@@ -200,6 +203,69 @@ private slots:
     QVERIFY(TGlobalState::Current()->DMMain()->IsConnected());
     QCOMPARE(ini.ReadString("Database", "Path"), good.path());
     w.CloseWithoutQuestions();
+  }
+
+  // Settings that are incomplete, or a database of another version: the user is
+  // told, the database access configuration opens, and cancelling it ends the
+  // start without touching the settings or creating a database.
+  void unsuitableDatabaseIsNotWorkedOn_data()
+  {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no path") << "no path" << "kein Datenbankpfad";
+    QTest::newRow("older version")
+        << "6.0" << "Die Datenbank hat die Version 6.0. Bitte aktualisieren Sie sie zuerst mit Hebewerk.";
+    QTest::newRow("newer major version")
+        << "7.6" << "Die Datenbank hat die Version 7.6. Diese Version von Velmora kann sie nicht verwenden.";
+  }
+
+  void unsuitableDatabaseIsNotWorkedOn()
+  {
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const test::TempDatabase db(setup != "6.0");
+    TIniFile ini(folder.filePath("global.ini"));
+    ini.WriteString("Database", "Server", "");
+    ini.WriteString("Database", "User_Name", "");
+    if (setup == "6.0") {
+      QFile f(FIXTURE_60);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      fb::Database old;
+      old.create(db.params());
+      fb::runScript(old, fb::splitScript(QString::fromUtf8(f.readAll())));
+    } else if (setup == "7.6") {
+      fb::Database newer;
+      newer.attach(db.params());
+      fb::Transaction tr(newer);
+      tr.start();
+      fb::Query(tr, "update VersionInfo set Wert = 7 where Name = 'Hauptversion'").execute();
+      tr.commit();
+    }
+    if (setup != "no path")
+      ini.WriteString("Database", "Path", db.path());
+    const QByteArray settingsBefore = fileBytes(ini.path());
+
+    QString warning;
+    bool configurationOpened = false;
+    test::answerMessageBox(QMessageBox::Ok, &warning);
+    QTimer::singleShot(0, [&] {
+      test::whenModal<TDlgDBConfig>([&](TDlgDBConfig* dlg) {
+        configurationOpened = true;
+        dlg->findChild<QPushButton*>("btnCancel")->click();
+      });
+    });
+    try {
+      TDlgMain w(folder.path());
+      QFAIL("the program started on an unsuitable database");
+    } catch (const EFrameworkException& e) {
+      QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QVERIFY2(warning.contains(message), qPrintable(warning));
+    QVERIFY(configurationOpened);
+    QCOMPARE(fileBytes(ini.path()), settingsBefore);
+    QVERIFY(!QFile::exists(folder.filePath("velmora.fdb")));
+    QVERIFY(!TGlobalState::Current());
   }
 
   void terminartScreenFromTheMenu()
