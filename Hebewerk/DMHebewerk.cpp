@@ -85,10 +85,8 @@ void TDMBase::ExecuteStmt(const QString& sql)
 int TDMBase::Count(const QString& sql)
 {
   fb::Query q(*m_transaction, sql, fb::Query::ParamMode::Off);
-  q.open();
-  const int n = q.eof() ? 0 : q.field(0).asInt();
-  q.close();
-  return n;
+  fb::Cursor cursor(q);
+  return q.eof() ? 0 : q.field(0).asInt();
 }
 
 int TDMBase::readVersion(int id)

@@ -32,6 +32,14 @@ public:
   TBOBase* CreateNewBO() override { return new TBOTestEvent; }
 };
 
+// Counts dependants with a statement the test chooses.
+class TDMCountProbe : public TDMTestEvent {
+public:
+  TDMCountProbe() { RegisterQuery(&FCount); }
+  int Count(const TBOBase& bo) { return CountDependants(FCount, bo); }
+  TQuery FCount;
+};
+
 class TBOUnregistered : public TBOBase {
   VELMORA_DATA_CLASS(TBOUnregistered, TBOBase, "tst_DatabaseLayer")
 };
@@ -155,6 +163,34 @@ private slots:
     auto t = newThema("Draussen", 3);
     QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Save(*t); }), QString("Keine Transaktion aktiv."));
     exec("delete from Thema where Id <> 0");
+  }
+
+  void failingDependencyCountLeavesNothingOpen_data()
+  {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("counts") << "select count(*) as Anzahl from Thema where Id = :Id" << "";
+    QTest::newRow("fetch fails") << "select count(*) / 0 as Anzahl from Thema where Id = :Id" << "divide by zero";
+    QTest::newRow("no count column") << "select count(*) as N from Thema where Id = :Id" << "Anzahl";
+  }
+
+  void failingDependencyCountLeavesNothingOpen()
+  {
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    TBOThema thema;
+    thema.SetId(0);
+    m_layer.Execute([&] {
+      TDMCountProbe probe;
+      probe.FCount.SetSql(sql);
+      probe.SetDMMain(&m_dm);
+      int n = -1;
+      const QString arrived = errorText<fb::Error>([&] { n = probe.Count(thema); });
+      QVERIFY2(error.isEmpty() ? arrived == "<kein Fehler>" : arrived.contains(error, Qt::CaseInsensitive),
+               qPrintable(arrived));
+      QCOMPARE(n, error.isEmpty() ? 1 : -1);
+      QVERIFY(!probe.FCount->isOpen());
+    });
   }
 
   void failedSaveLeavesNoPhantomKey()
