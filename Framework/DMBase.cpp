@@ -3,6 +3,7 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
+#include "Framework/TransactionGuard.h"
 
 // ---------------------------------------------------------------------------
 // TQuery, TDMBase
@@ -450,20 +451,15 @@ void TDMAssociationBase::enumerate(TQuery& query, const TAssocInfoBase& info, TS
   fb::Query& q = query.Q();
   SetSelectorParam(info, q);
   strings.clear();
-  DMMain()->StartTransaction();
-  try {
-    q.open();
+  TTransactionGuard transaction(*DMMain());
+  {
+    fb::Cursor cursor(q);  // closed before the commit
     while (!q.eof()) {
       strings.AddObject(q.field("Name").asText(), q.field("SubId").asInt());
       q.next();
     }
-    q.close();
-    DMMain()->Commit();
-  } catch (...) {
-    q.close();
-    DMMain()->Rollback();
-    throw;
   }
+  transaction.commit();
 }
 
 void TDMAssociationBase::link(TQuery& query, const TAssocInfoBase& info, int subId)
@@ -472,14 +468,9 @@ void TDMAssociationBase::link(TQuery& query, const TAssocInfoBase& info, int sub
   fb::Query& q = query.Q();
   SetSelectorParam(info, q);
   q.setInt(QStringLiteral("SubId"), subId);
-  DMMain()->StartTransaction();
-  try {
-    q.execute();
-    DMMain()->Commit();
-  } catch (...) {
-    DMMain()->Rollback();
-    throw;
-  }
+  TTransactionGuard transaction(*DMMain());
+  q.execute();
+  transaction.commit();
 }
 
 void TDMAssociationBase::EnumerateAssigned(const TAssocInfoBase& info, TStringList& strings)

@@ -165,6 +165,34 @@ private slots:
     exec("delete from Thema where Id <> 0");
   }
 
+  void refusedCommitRunsFailureHandlerAfterRollback()
+  {
+    exec("create exception E_KEIN_COMMIT 'Commit verweigert'");
+    exec("create trigger TR_KEIN_COMMIT on transaction commit as begin "
+         "if (rdb$get_context('USER_TRANSACTION', 'KEIN_COMMIT') = '1') then exception E_KEIN_COMMIT; end");
+    int failures = 0;
+    bool openInFailure = true;
+    const QString error = errorText<fb::Error>([&] {
+      m_layer.Execute(
+          [&] {
+            auto t = newThema("Verweigert", 1);
+            m_layer.Save(*t);
+            fb::Query(m_dm.Transaction(), "select rdb$set_context('USER_TRANSACTION', 'KEIN_COMMIT', '1') from rdb$database")
+                .execute();
+          },
+          [&] {
+            ++failures;
+            openInFailure = m_layer.InTransaction();
+          });
+    });
+    QVERIFY2(error.contains("Commit verweigert"), qPrintable(error));
+    QCOMPARE(failures, 1);
+    QVERIFY(!openInFailure);
+    QCOMPARE(count("Thema where Name = 'Verweigert'"), 0);  // the next Execute starts afresh
+    exec("drop trigger TR_KEIN_COMMIT");
+    exec("drop exception E_KEIN_COMMIT");
+  }
+
   void failingDependencyCountLeavesNothingOpen_data()
   {
     QTest::addColumn<QString>("sql");
@@ -474,6 +502,12 @@ private slots:
     QCOMPARE(granted.size(), 23);
     QCOMPARE(available.size(), 1);
     QVERIFY(granted.IndexOfId(available[0].Id) < 0);
+
+    // A failing link is rolled back and leaves no transaction behind.
+    QVERIFY_THROWS_EXCEPTION(fb::Error, m_layer.Associate(&TBOAnwender::StaticClass(), info, granted[0].Id));
+    QVERIFY(!m_dm.InTransaction());
+    m_layer.EnumerateAssigned(&TBOAnwender::StaticClass(), info, granted);
+    QCOMPARE(granted.size(), 23);
 
     // The association runs its own transactions and refuses to run inside one.
     QCOMPARE(errorText<EPersistenceException>([&] {
