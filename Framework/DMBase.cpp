@@ -3,6 +3,7 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
+#include "Framework/TransactionGuard.h"
 
 // ---------------------------------------------------------------------------
 // TQuery, TDMBase
@@ -81,10 +82,8 @@ TQueryInfo TDMBaseBO::GetQueryInfo(const TEnumerateFilterBase& filter)
 int TDMBaseBO::GetNextId()
 {
   RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
-  FGetNextId->execute();
-  const int id = FGetNextId->field(0).asInt();
-  FGetNextId->close();
-  return id;
+  fb::Cursor cursor(FGetNextId.Q());
+  return FGetNextId->field(0).asInt();
 }
 
 void TDMBaseBO::FromQueryToBO(fb::Query& query, TBOBase& bo)
@@ -97,17 +96,11 @@ void TDMBaseBO::Load(TBOBase& bo)
   RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
   fb::Query& q = FLookup.Q();
   q.setInt(QStringLiteral("Id"), bo.Id());
-  try {
-    q.open();
-    if (!q.eof())
-      FromQueryToBO(q, bo);
-    else
-      bo.SetId(-1);
-  } catch (...) {
-    q.close();
-    throw;
-  }
-  q.close();
+  fb::Cursor cursor(q);
+  if (!q.eof())
+    FromQueryToBO(q, bo);
+  else
+    bo.SetId(-1);
 }
 
 void TDMBaseBO::Save(TBOBase& bo)
@@ -163,17 +156,11 @@ void TDMBaseBO::EnumerateToStrings(const TBOAnwender* user, TStringList& strings
     throw EPersistenceException(QStringLiteral("GetEnumerateToStringsFilterMap: Keinen Eintrag für Filter %1 gefunden.")
                                     .arg(filter->ClassName()));
   (*filler)(*filter, q);
-  try {
-    q.open();
-    while (!q.eof()) {
-      TransferToStrings(q, strings);
-      q.next();
-    }
-  } catch (...) {
-    q.close();
-    throw;
+  fb::Cursor cursor(q);
+  while (!q.eof()) {
+    TransferToStrings(q, strings);
+    q.next();
   }
-  q.close();
 }
 
 void TDMBaseBO::EnumerateToStrings(TStringList& strings)
@@ -192,10 +179,8 @@ int TDMBaseBO::CountDependants(TQuery& query, const TBOBase& bo)
   RequireTransaction(QStringLiteral("Nicht in einer Transaktion"));
   fb::Query& q = query.Q();
   q.setInt(QStringLiteral("Id"), bo.Id());
-  q.open();
-  const int n = q.eof() ? 0 : q.field("Anzahl").asInt();
-  q.close();
-  return n;
+  fb::Cursor cursor(q);
+  return q.eof() ? 0 : q.field("Anzahl").asInt();
 }
 
 void TDMBaseBO::SearchAndReplace(int searchForId, int replaceWithId)
@@ -232,19 +217,15 @@ void TDMBaseBO::EnumerateFiltered(const TEnumerateFilterBase& filter, const TBOA
     SetCounsellorParams(*user, q);
   else if (q.hasParam(QStringLiteral("BetreuerId")))
     throw EPersistenceException(QStringLiteral("%1.EnumerateFiltered ohne Anwender aufgerufen.").arg(ModuleName()));
-  try {
-    q.open();
+  {
+    fb::Cursor cursor(q);
     while (!q.eof()) {
       std::unique_ptr<TBOBase> bo(CreateNewBO());
       FromQueryToBO(q, *bo);
       list.Add(bo.release());
       q.next();
     }
-  } catch (...) {
-    q.close();
-    throw;
   }
-  q.close();
   if (info.PostProcessMethod)
     info.PostProcessMethod(list, filter);
 }
@@ -254,17 +235,11 @@ void TDMBaseBO::WalkQuery(fb::Query& query, void* payload, const TprQueryWalker&
   if (!callback)
     throw EPersistenceException(QStringLiteral("Kein Callback"));
   RequireTransaction(QStringLiteral("Keine Transaktion"));
-  try {
-    query.open();
-    while (!query.eof()) {
-      callback(query, payload);
-      query.next();
-    }
-  } catch (...) {
-    query.close();
-    throw;
+  fb::Cursor cursor(query);
+  while (!query.eof()) {
+    callback(query, payload);
+    query.next();
   }
-  query.close();
 }
 
 bool TDMBaseBO::NurNummer() const
@@ -476,20 +451,15 @@ void TDMAssociationBase::enumerate(TQuery& query, const TAssocInfoBase& info, TS
   fb::Query& q = query.Q();
   SetSelectorParam(info, q);
   strings.clear();
-  DMMain()->StartTransaction();
-  try {
-    q.open();
+  TTransactionGuard transaction(*DMMain());
+  {
+    fb::Cursor cursor(q);  // closed before the commit
     while (!q.eof()) {
       strings.AddObject(q.field("Name").asText(), q.field("SubId").asInt());
       q.next();
     }
-    q.close();
-    DMMain()->Commit();
-  } catch (...) {
-    q.close();
-    DMMain()->Rollback();
-    throw;
   }
+  transaction.commit();
 }
 
 void TDMAssociationBase::link(TQuery& query, const TAssocInfoBase& info, int subId)
@@ -498,14 +468,9 @@ void TDMAssociationBase::link(TQuery& query, const TAssocInfoBase& info, int sub
   fb::Query& q = query.Q();
   SetSelectorParam(info, q);
   q.setInt(QStringLiteral("SubId"), subId);
-  DMMain()->StartTransaction();
-  try {
-    q.execute();
-    DMMain()->Commit();
-  } catch (...) {
-    DMMain()->Rollback();
-    throw;
-  }
+  TTransactionGuard transaction(*DMMain());
+  q.execute();
+  transaction.commit();
 }
 
 void TDMAssociationBase::EnumerateAssigned(const TAssocInfoBase& info, TStringList& strings)

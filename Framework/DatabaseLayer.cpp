@@ -3,6 +3,7 @@
 #include "BusinessObjects/BODataVersion.h"
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
+#include "Framework/TransactionGuard.h"
 #include "Persistence/DatamoduleDataVersion.h"
 
 namespace {
@@ -54,12 +55,13 @@ void TDatabaseLayer::Execute(const std::function<void()>& proc, const std::funct
 {
   if (InTransaction())
     throw EPersistenceException(QStringLiteral("Transaktion aktiv in DBLayer.Execute"));
-  StartTransaction();
+  TTransactionGuard transaction(*this);
   try {
     proc();
-    Commit();
+    transaction.commit();
   } catch (...) {
-    Rollback();
+    // The failure handler finds the transaction already rolled back.
+    transaction.rollback();
     if (procForFailure)
       procForFailure();
     throw;

@@ -1,5 +1,6 @@
 #include "Hebewerk/DMHebewerk.h"
 
+#include "Framework/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 
@@ -85,27 +86,22 @@ void TDMBase::ExecuteStmt(const QString& sql)
 int TDMBase::Count(const QString& sql)
 {
   fb::Query q(*m_transaction, sql, fb::Query::ParamMode::Off);
-  q.open();
-  const int n = q.eof() ? 0 : q.field(0).asInt();
-  q.close();
-  return n;
+  fb::Cursor cursor(q);
+  return q.eof() ? 0 : q.field(0).asInt();
 }
 
 int TDMBase::readVersion(int id)
 {
-  StartTransaction();
-  try {
-    fb::Query q(*m_transaction, QStringLiteral("select Wert\nFrom Versioninfo\nwhere Id = :Id;"));
-    q.setInt(QStringLiteral("Id"), id);
-    q.open();
-    const int v = q.field("Wert").asInt();
-    q.close();
-    Commit();
-    return v;
-  } catch (...) {
-    Rollback();
-    throw;
+  TTransactionGuard transaction(*this);
+  fb::Query q(*m_transaction, QStringLiteral("select Wert\nFrom Versioninfo\nwhere Id = :Id;"));
+  q.setInt(QStringLiteral("Id"), id);
+  int v = 0;
+  {
+    fb::Cursor cursor(q);
+    v = q.field("Wert").asInt();
   }
+  transaction.commit();
+  return v;
 }
 
 int TDMBase::GetMajorVersion()

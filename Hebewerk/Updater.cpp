@@ -1,6 +1,7 @@
 #include "Hebewerk/Updater.h"
 
 #include "Framework/SharedSettings.h"
+#include "Framework/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
 
 #include <QFile>
@@ -46,14 +47,9 @@ void TSQLCommands::ExecuteText(const QString& script)
 void TSQLCommands::runTask(const QString& description, const QString& statement)
 {
   m_sink(description);
-  m_db.StartTransaction();
-  try {
-    m_db.ExecuteStmt(statement);
-    m_db.Commit();
-  } catch (...) {
-    m_db.Rollback();
-    throw;
-  }
+  TTransactionGuard transaction(m_db);
+  m_db.ExecuteStmt(statement);
+  transaction.commit();
 }
 
 TUpdater::TUpdater(TDMBase& db, QString settingsFolder, TMessageSink sink)
@@ -132,15 +128,10 @@ void TUpdater::runSteps(const QList<TUpdateStep>& steps)
 {
   for (const TUpdateStep& step : steps) {
     m_sink(step.Description);
-    m_db.StartTransaction();
-    try {
-      if (step.SkipWhen.isEmpty() || m_db.Count(step.SkipWhen) == 0)
-        m_db.ExecuteStmt(step.Statement);
-      m_db.Commit();
-    } catch (...) {
-      m_db.Rollback();
-      throw;
-    }
+    TTransactionGuard transaction(m_db);
+    if (step.SkipWhen.isEmpty() || m_db.Count(step.SkipWhen) == 0)
+      m_db.ExecuteStmt(step.Statement);
+    transaction.commit();
   }
 }
 
@@ -149,19 +140,14 @@ void TUpdater::runSteps(const QList<TUpdateStep>& steps)
 void TUpdater::widenPasswordColumn()
 {
   m_sink(QStringLiteral("Kennwortspalte erweitern."));
-  m_db.StartTransaction();
-  try {
-    const int length = m_db.Count(QStringLiteral(
-        "select coalesce(f.rdb$character_length, 0) from rdb$relation_fields rf "
-        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-        "where rf.rdb$relation_name = 'ANWENDER' and rf.rdb$field_name = 'PASSWORT'"));
-    if (length < 255)
-      m_db.ExecuteStmt(QStringLiteral("alter table Anwender alter Passwort type varchar(255)"));
-    m_db.Commit();
-  } catch (...) {
-    m_db.Rollback();
-    throw;
-  }
+  TTransactionGuard transaction(m_db);
+  const int length = m_db.Count(QStringLiteral(
+      "select coalesce(f.rdb$character_length, 0) from rdb$relation_fields rf "
+      "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+      "where rf.rdb$relation_name = 'ANWENDER' and rf.rdb$field_name = 'PASSWORT'"));
+  if (length < 255)
+    m_db.ExecuteStmt(QStringLiteral("alter table Anwender alter Passwort type varchar(255)"));
+  transaction.commit();
 }
 
 }  // namespace hebewerk

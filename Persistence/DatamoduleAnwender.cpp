@@ -145,7 +145,7 @@ void TDMBerechtigungAssoc::EnumerateRightsForAccount(int accountId, TBOBerechtig
   list.Clear();
   fb::Query& q = FRightsForAccount.Q();
   q.setInt(QStringLiteral("AnwenderId"), accountId);
-  q.open();
+  fb::Cursor cursor(q);
   while (!q.eof()) {
     auto* b = new TBOBerechtigung;
     b->AnwenderId = accountId;
@@ -154,5 +154,4 @@ void TDMBerechtigungAssoc::EnumerateRightsForAccount(int accountId, TBOBerechtig
     list.Add(b);
     q.next();
   }
-  q.close();
 }

@@ -148,4 +148,33 @@ private:
   qint64 m_rowsAffected = 0;
 };
 
+// Keeps a select open for one scope: opens the query on construction and
+// closes it on any way out, so that the statement can run again.
+//   fb::Cursor cursor(q); while (!q.eof()) { ...; q.next(); }
+class Cursor {
+public:
+  explicit Cursor(Query& query) : m_query(query)
+  {
+    try {
+      m_query.open();
+    } catch (...) {
+      m_query.close();  // a failing first fetch leaves the result set open
+      throw;
+    }
+  }
+  ~Cursor()
+  {
+    try {
+      m_query.close();
+    } catch (...) {
+      // never from a destructor; the next open closes again anyway
+    }
+  }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+private:
+  Query& m_query;
+};
+
 }  // namespace fb

@@ -3,6 +3,7 @@
 #include "Framework/FirstStart.h"
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
+#include "Framework/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "support/TestDatabase.h"
@@ -154,6 +155,76 @@ private slots:
     }
     QCOMPARE(waits, (QList<int>{250, 500, 750}));
     QVERIFY(!dm.InTransaction());
+  }
+
+  void guardEndsTheTransaction_data()
+  {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("commit") << "commit" << true << "";
+    QTest::newRow("early return") << "return" << false << "";
+    QTest::newRow("exception") << "throw" << false << "im Block";
+    QTest::newRow("explicit rollback") << "rollback" << false << "";
+    QTest::newRow("refused commit") << "refused commit" << false << "Commit verweigert";
+  }
+
+  void guardEndsTheTransaction()
+  {
+    QFETCH(QString, ending);
+    QFETCH(bool, kept);
+    QFETCH(QString, error);
+    const test::TempDatabase db;
+    {
+      // The engine refuses a commit when the transaction asks for it.
+      fb::Database admin;
+      admin.attach(db.params());
+      fb::Transaction tr(admin);
+      tr.start();
+      fb::Query(tr, "create exception E_KEIN_COMMIT 'Commit verweigert'", fb::Query::ParamMode::Off).execute();
+      fb::Query(tr, "create trigger TR_KEIN_COMMIT on transaction commit as begin "
+                    "if (rdb$get_context('USER_TRANSACTION', 'KEIN_COMMIT') = '1') then exception E_KEIN_COMMIT; end",
+                fb::Query::ParamMode::Off)
+          .execute();
+      tr.commit();
+    }
+    TDMMain dm;
+    connectTo(dm, db.params());
+    int undone = 0;
+    bool openInside = false, openAfterRollback = true;
+    auto block = [&] {
+      TTransactionGuard transaction(dm);
+      openInside = dm.InTransaction();
+      fb::Query(dm.Transaction(), "insert into Thema (Id, Name, PosInList) values (500, 'Wache', 1)").execute();
+      dm.AddRollbackAction([&] { ++undone; });
+      if (ending == "return")
+        return;
+      if (ending == "throw")
+        throw std::runtime_error("im Block");
+      if (ending == "rollback") {
+        transaction.rollback();
+        openAfterRollback = dm.InTransaction();
+        return;
+      }
+      if (ending == "refused commit")
+        fb::Query(dm.Transaction(), "select rdb$set_context('USER_TRANSACTION', 'KEIN_COMMIT', '1') from rdb$database")
+            .execute();
+      transaction.commit();
+      transaction.commit();  // once only: a second commit would find no transaction
+    };
+    QString arrived;
+    try {
+      block();
+    } catch (const std::exception& e) {
+      arrived = QString::fromUtf8(e.what());
+    }
+    QVERIFY(openInside);
+    if (ending == "rollback")
+      QVERIFY(!openAfterRollback);
+    QVERIFY2(error.isEmpty() ? arrived.isEmpty() : arrived.contains(error), qPrintable(arrived));
+    QVERIFY(!dm.InTransaction());
+    QCOMPARE(undone, kept ? 0 : 1);
+    QCOMPARE(test::countRows(dm.Database(), "Thema where Id = 500"), kept ? 1 : 0);
   }
 
   void backupAndRestore()

@@ -240,6 +240,25 @@ private slots:
     QCOMPARE(rows(a, "select count(*) from Klient where Typ = '2'"), (QList<QStringList>{{"12"}}));
   }
 
+  void failedVersionReadLeavesNoTransaction()
+  {
+    const test::TempDatabase fresh;
+    {
+      fb::Database db;
+      db.attach(fresh.params());
+      fb::Transaction tr(db);
+      tr.start();
+      fb::Query(tr, "delete from VersionInfo where Id = 1").execute();
+      tr.commit();
+    }
+    TDMBase dm;
+    dm.SetPath(fresh.path());
+    dm.SetUser("SYSDBA");
+    dm.Connect();
+    QVERIFY_THROWS_EXCEPTION(fb::Error, dm.GetMinorVersion());
+    QCOMPARE(dm.GetMajorVersion(), 6);  // starts its own transaction: none is left open
+  }
+
   void tasksOfAScript()
   {
     const test::TempDatabase fresh;

@@ -32,6 +32,14 @@ public:
   TBOBase* CreateNewBO() override { return new TBOTestEvent; }
 };
 
+// Counts dependants with a statement the test chooses.
+class TDMCountProbe : public TDMTestEvent {
+public:
+  TDMCountProbe() { RegisterQuery(&FCount); }
+  int Count(const TBOBase& bo) { return CountDependants(FCount, bo); }
+  TQuery FCount;
+};
+
 class TBOUnregistered : public TBOBase {
   VELMORA_DATA_CLASS(TBOUnregistered, TBOBase, "tst_DatabaseLayer")
 };
@@ -155,6 +163,62 @@ private slots:
     auto t = newThema("Draussen", 3);
     QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Save(*t); }), QString("Keine Transaktion aktiv."));
     exec("delete from Thema where Id <> 0");
+  }
+
+  void refusedCommitRunsFailureHandlerAfterRollback()
+  {
+    exec("create exception E_KEIN_COMMIT 'Commit verweigert'");
+    exec("create trigger TR_KEIN_COMMIT on transaction commit as begin "
+         "if (rdb$get_context('USER_TRANSACTION', 'KEIN_COMMIT') = '1') then exception E_KEIN_COMMIT; end");
+    int failures = 0;
+    bool openInFailure = true;
+    const QString error = errorText<fb::Error>([&] {
+      m_layer.Execute(
+          [&] {
+            auto t = newThema("Verweigert", 1);
+            m_layer.Save(*t);
+            fb::Query(m_dm.Transaction(), "select rdb$set_context('USER_TRANSACTION', 'KEIN_COMMIT', '1') from rdb$database")
+                .execute();
+          },
+          [&] {
+            ++failures;
+            openInFailure = m_layer.InTransaction();
+          });
+    });
+    QVERIFY2(error.contains("Commit verweigert"), qPrintable(error));
+    QCOMPARE(failures, 1);
+    QVERIFY(!openInFailure);
+    QCOMPARE(count("Thema where Name = 'Verweigert'"), 0);  // the next Execute starts afresh
+    exec("drop trigger TR_KEIN_COMMIT");
+    exec("drop exception E_KEIN_COMMIT");
+  }
+
+  void failingDependencyCountLeavesNothingOpen_data()
+  {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("counts") << "select count(*) as Anzahl from Thema where Id = :Id" << "";
+    QTest::newRow("fetch fails") << "select count(*) / 0 as Anzahl from Thema where Id = :Id" << "divide by zero";
+    QTest::newRow("no count column") << "select count(*) as N from Thema where Id = :Id" << "Anzahl";
+  }
+
+  void failingDependencyCountLeavesNothingOpen()
+  {
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    TBOThema thema;
+    thema.SetId(0);
+    m_layer.Execute([&] {
+      TDMCountProbe probe;
+      probe.FCount.SetSql(sql);
+      probe.SetDMMain(&m_dm);
+      int n = -1;
+      const QString arrived = errorText<fb::Error>([&] { n = probe.Count(thema); });
+      QVERIFY2(error.isEmpty() ? arrived == "<kein Fehler>" : arrived.contains(error, Qt::CaseInsensitive),
+               qPrintable(arrived));
+      QCOMPARE(n, error.isEmpty() ? 1 : -1);
+      QVERIFY(!probe.FCount->isOpen());
+    });
   }
 
   void failedSaveLeavesNoPhantomKey()
@@ -438,6 +502,12 @@ private slots:
     QCOMPARE(granted.size(), 23);
     QCOMPARE(available.size(), 1);
     QVERIFY(granted.IndexOfId(available[0].Id) < 0);
+
+    // A failing link is rolled back and leaves no transaction behind.
+    QVERIFY_THROWS_EXCEPTION(fb::Error, m_layer.Associate(&TBOAnwender::StaticClass(), info, granted[0].Id));
+    QVERIFY(!m_dm.InTransaction());
+    m_layer.EnumerateAssigned(&TBOAnwender::StaticClass(), info, granted);
+    QCOMPARE(granted.size(), 23);
 
     // The association runs its own transactions and refuses to run inside one.
     QCOMPARE(errorText<EPersistenceException>([&] {

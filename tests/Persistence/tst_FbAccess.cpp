@@ -233,6 +233,62 @@ private slots:
     QCOMPARE(test::countRows(m_db, "T"), 1);
   }
 
+  void cursorClosesOnAnyWayOut_data()
+  {
+    QTest::addColumn<int>("failingId");  // the row whose fetch divides by zero
+    QTest::addColumn<int>("throwAt");    // the row whose loop body throws
+    QTest::addColumn<QList<int>>("read");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("first fetch fails") << 1 << 0 << QList<int>{} << "divide by zero";
+    QTest::newRow("later fetch fails") << 2 << 0 << QList<int>{1} << "divide by zero";
+    QTest::newRow("loop body throws") << 0 << 2 << QList<int>{1, 2} << "im Block";
+  }
+
+  void cursorClosesOnAnyWayOut()
+  {
+    QFETCH(int, failingId);
+    QFETCH(int, throwAt);
+    QFETCH(QList<int>, read);
+    QFETCH(QString, error);
+    for (int id = 1; id <= 3; ++id)
+      exec(m_db, QString("insert into T (ID) values (%1)").arg(id));
+    Transaction tr(m_db);
+    tr.start();
+    Query q(tr, "select ID, 10 / (ID - cast(:Bad as integer)) as X from T order by ID");
+    q.setInt("Bad", failingId);
+    QList<int> seen;
+    QString arrived;
+    try {
+      fb::Cursor cursor(q);
+      while (!q.eof()) {
+        seen << q.field("ID").asInt();
+        if (seen.last() == throwAt)
+          throw std::runtime_error("im Block");
+        q.next();
+      }
+      QFAIL("the loop ended without an error");
+    } catch (const std::exception& e) {
+      arrived = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(arrived.contains(error), qPrintable(arrived));
+    QCOMPARE(seen, read);
+    QVERIFY(!q.isOpen());
+
+    // The same statement runs again in the same transaction.
+    q.setInt("Bad", 0);
+    seen.clear();
+    {
+      fb::Cursor cursor(q);
+      while (!q.eof()) {
+        seen << q.field("ID").asInt();
+        q.next();
+      }
+    }
+    QCOMPARE(seen, (QList<int>{1, 2, 3}));
+    QVERIFY(!q.isOpen());
+    tr.commit();
+  }
+
   void noWaitLockConflictFailsAtOnce()
   {
     exec(m_db, "insert into T (ID, NAME) values (1, 'a')");
