@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace hebewerk {
 
 TDlgHebewerk::TDlgHebewerk(QString settingsFolder, QWidget* parent)
@@ -41,13 +43,32 @@ void TDlgHebewerk::log(const QString& line)
   m_log->setCurrentRow(m_log->count() - 1);
   m_log->scrollToBottom();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Every step can run again, so stopping between two is safe; the open
+  // transaction, if any, is rolled back on the way out.
+  if (m_endRequested && m_running) {
+    m_running = false;
+    throw std::runtime_error("Das Update wurde abgebrochen, weil das Programm beendet wird.");
+  }
 }
 
 void TDlgHebewerk::RunUpdate()
 {
   m_btnUpdate->setEnabled(false);
+  m_running = true;
   TUpdater(m_db, m_settingsFolder, [this](const QString& line) { log(line); }).Run();
+  m_running = false;
   m_btnUpdate->setEnabled(true);
+  if (m_endRequested)
+    RequestEnd();
+}
+
+void TDlgHebewerk::RequestEnd()
+{
+  m_endRequested = true;
+  if (m_running)
+    return;  // the update stops at its next log line and comes back here
+  m_db.Disconnect();
+  close();
 }
 
 QStringList TDlgHebewerk::LogLines() const

@@ -18,6 +18,9 @@ public:
 
   void RunUpdate();
   QStringList LogLines() const;
+  // Ends the program (on a signal): a running update stops before its next
+  // step, the connection is closed, then the window.
+  void RequestEnd();
   TDMBase& Database() { return m_db; }
 
 private:
@@ -27,6 +30,8 @@ private:
   TDMBase m_db;
   QListWidget* m_log = nullptr;
   QPushButton* m_btnUpdate = nullptr;
+  bool m_running = false;
+  bool m_endRequested = false;
 };
 
 }  // namespace hebewerk

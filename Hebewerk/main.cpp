@@ -1,4 +1,5 @@
 #include "Framework/SettingsFolder.h"
+#include "Framework/SignalHandling.h"
 #include "Hebewerk/DlgHebewerk.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Hebewerk"));
   hebewerk::TDlgHebewerk window(velmora::settingsFolder());
+  velmora::InstallTerminationHandler([&window] { window.RequestEnd(); });
   window.show();
   return app.exec();
 }

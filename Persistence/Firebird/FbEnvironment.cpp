@@ -1,10 +1,13 @@
 #include "Persistence/Firebird/FbEnvironment.h"
 
+#include "Persistence/Firebird/FbStatus.h"
+
 #include <firebird/Interface.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,42 @@ QString clientLibraryVersion()
 {
   const unsigned v = util()->getClientVersion();
   return QStringLiteral("%1.%2").arg(v >> 8).arg(v & 0xff);
+}
+
+void shutdown()
+{
+  Status status;
+  Firebird::IProvider* dispatcher = master()->getDispatcher();
+  dispatcher->shutdown(status.wrapper(), 0, fb_shutrsn_app_stopped);
+  dispatcher->release();
+  status.check();
+}
+
+struct KeepProgramSignalHandlers::Saved {
+  struct sigaction intAction {};
+  struct sigaction termAction {};
+};
+
+namespace {
+bool programHandler(const struct sigaction& a)
+{
+  return (a.sa_flags & SA_SIGINFO) || (a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN);
+}
+}  // namespace
+
+KeepProgramSignalHandlers::KeepProgramSignalHandlers() : m_saved(new Saved)
+{
+  ::sigaction(SIGINT, nullptr, &m_saved->intAction);
+  ::sigaction(SIGTERM, nullptr, &m_saved->termAction);
+}
+
+KeepProgramSignalHandlers::~KeepProgramSignalHandlers()
+{
+  if (programHandler(m_saved->intAction))
+    ::sigaction(SIGINT, &m_saved->intAction, nullptr);
+  if (programHandler(m_saved->termAction))
+    ::sigaction(SIGTERM, &m_saved->termAction, nullptr);
+  delete m_saved;
 }
 
 }  // namespace fb

@@ -1,5 +1,7 @@
 #include "Persistence/Firebird/FbServices.h"
 
+#include "Persistence/Firebird/FbEnvironment.h"
+
 #include "Persistence/Firebird/FbStatus.h"
 
 #include <ibase.h>
@@ -20,6 +22,7 @@ public:
     spb->insertString(st.wrapper(), isc_spb_password, params.password.toUtf8().constData());
     st.check();
     const QByteArray target = params.serviceManagerString().toUtf8();
+    const KeepProgramSignalHandlers keepHandlers;
     m_service = provider()->attachServiceManager(st.wrapper(), target.constData(),
                                                  spb->getBufferLength(st.wrapper()), spb->getBuffer(st.wrapper()));
     st.check();
