@@ -119,9 +119,9 @@ TDlgAnwender::TDlgAnwender(QWidget* owner) : TDlgGridBase(owner)
 void TDlgAnwender::Initialize()
 {
   TDlgGridBase::Initialize();
-  PositionManager().AddRule(new TPRResizeButton(btnClose, 8));
-  PositionManager().AddRule(new TPRSnapTo(btnClose, TSnapTo::stLeft, 2));
-  PositionManager().AddRule(new TPRAlignment(btnClose, TAlignment::isTopAlignedWith, btnRight));
+  PositionManager().AddRule<TPRResizeButton>(btnClose, 8);
+  PositionManager().AddRule<TPRSnapTo>(btnClose, TSnapTo::stLeft, 2);
+  PositionManager().AddRule<TPRAlignment>(btnClose, TAlignment::isTopAlignedWith, btnRight);
   PositionManager().ApplyPositionRules();
 }
 

@@ -45,20 +45,20 @@ void TDlgDetailContainer::SetDetail(TDlgDetailBase* detail)
 
   TPositionManager& pm = PositionManager();
   pm.Clear();
-  pm.AddRule(new TPRResizeBitBtn(btnAccept, 5));
-  pm.AddRule(new TPRResizeBitBtn(btnCancel, 5));
-  pm.AddRule(new TPRSnapTo(pnDlg, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnDlg, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(pnButtons, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnButtons, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(btnCancel, TSnapTo::stRight, 2));
-  pm.AddRule(new TPRPosition(btnAccept, TPosition::isLeftOf, btnCancel, 5));
-  pm.AddRule(new TPRSnapTo(btnAccept, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRAlignment(btnCancel, TAlignment::isTopAlignedWith, btnAccept));
-  pm.AddRule(new TPRSurround(pnButtons, sdVertical, 2));
-  pm.AddRule(new TPREmbeddedDlg(pnDlg, detail, TSnapTo::stTop));
-  pm.AddRule(new TPRPosition(pnButtons, TPosition::isBelowOf, pnDlg, 0));
-  pm.AddRule(new TPRResizeDlgMinVertical(this, {pnDlg, pnButtons}));
+  pm.AddRule<TPRResizeBitBtn>(btnAccept, 5);
+  pm.AddRule<TPRResizeBitBtn>(btnCancel, 5);
+  pm.AddRule<TPRSnapTo>(pnDlg, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnDlg, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(pnButtons, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnButtons, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(btnCancel, TSnapTo::stRight, 2);
+  pm.AddRule<TPRPosition>(btnAccept, TPosition::isLeftOf, btnCancel, 5);
+  pm.AddRule<TPRSnapTo>(btnAccept, TSnapTo::stTop, 2);
+  pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isTopAlignedWith, btnAccept);
+  pm.AddRule<TPRSurround>(pnButtons, sdVertical, 2);
+  pm.AddRule<TPREmbeddedDlg>(pnDlg, detail, TSnapTo::stTop);
+  pm.AddRule<TPRPosition>(pnButtons, TPosition::isBelowOf, pnDlg, 0);
+  pm.AddRule<TPRResizeDlgMinVertical>(this, QList<QWidget*>{pnDlg, pnButtons});
   pm.ApplyPositionRules();
   updateAccept();
 }

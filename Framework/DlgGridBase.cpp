@@ -44,8 +44,8 @@ QWidget* newPanel(QWidget* parent, const char* name)
 // Panels fill the width of their parent, as a panel aligned to the top or bottom does.
 void fillWidth(TPositionManager& pm, QWidget* panel)
 {
-  pm.AddRule(new TPRSnapTo(panel, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(panel, TExtendTo::xHorizontalTotal, nullptr, 0));
+  pm.AddRule<TPRSnapTo>(panel, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(panel, TExtendTo::xHorizontalTotal, nullptr, 0);
 }
 
 }  // namespace
@@ -70,12 +70,12 @@ TDlgSelectorBase::TDlgSelectorBase(QWidget* owner) : TDlgBase(owner)
   connect(edSelector, &QComboBox::editTextChanged, this, [this] { SelectionTimer->start(); });
 
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRResizeButton(lblSelector, 0));
-  pm.AddRule(new TPRSnapTo(lblSelector, TSnapTo::stLeft, 5));
-  pm.AddRule(new TPRSnapTo(edSelector, TSnapTo::stTop, 5));
-  pm.AddRule(new TPRPosition(edSelector, TPosition::isRightOf, lblSelector, 8));
-  pm.AddRule(new TPRExtent(edSelector, TExtendTo::xHorizontalTotal, nullptr, 5));
-  pm.AddRule(new TPRAlignment(lblSelector, TAlignment::isTopAlignedWith, edSelector));
+  pm.AddRule<TPRResizeButton>(lblSelector, 0);
+  pm.AddRule<TPRSnapTo>(lblSelector, TSnapTo::stLeft, 5);
+  pm.AddRule<TPRSnapTo>(edSelector, TSnapTo::stTop, 5);
+  pm.AddRule<TPRPosition>(edSelector, TPosition::isRightOf, lblSelector, 8);
+  pm.AddRule<TPRExtent>(edSelector, TExtendTo::xHorizontalTotal, nullptr, 5);
+  pm.AddRule<TPRAlignment>(lblSelector, TAlignment::isTopAlignedWith, edSelector);
 }
 
 TDlgSelectorBase::~TDlgSelectorBase() = default;
@@ -256,15 +256,15 @@ TDlgNamedDetail::TDlgNamedDetail(QWidget* owner) : TDlgDetailBase(owner)
 
   TPositionManager& pm = PositionManager();
   fillWidth(pm, pnName);
-  pm.AddRule(new TPRResizeButton(CaptionName, 0));
-  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRResizeEdit(edName, QString()));
-  pm.AddRule(new TPRSnapTo(edName, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRPosition(edName, TPosition::isBelowOf, CaptionName, 2));
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontalTotal, nullptr, 2));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+  pm.AddRule<TPRResizeButton>(CaptionName, 0);
+  pm.AddRule<TPRSnapTo>(CaptionName, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRResizeEdit>(edName, QString());
+  pm.AddRule<TPRSnapTo>(edName, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRSnapTo>(CaptionName, TSnapTo::stTop, 2);
+  pm.AddRule<TPRPosition>(edName, TPosition::isBelowOf, CaptionName, 2);
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontalTotal, nullptr, 2);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 bool TDlgNamedDetail::GetValid() const
@@ -449,27 +449,27 @@ void TDlgGridBase::Initialize()
   for (QWidget* panel : {pnSelector, pnGrid, pnDisplayArea, pnButtons})
     fillWidth(pm, panel);
   for (QPushButton* b : {btnLeft, btnMiddle, btnRight})
-    pm.AddRule(new TPRResizeBitBtn(b, 5));
-  pm.AddRule(new TPRResizeGrid(Grid));
-  pm.AddRule(new TPRSnapTo(btnRight, TSnapTo::stRight, 2));
-  pm.AddRule(new TPRPosition(btnMiddle, TPosition::isLeftOf, btnRight, 4));
-  pm.AddRule(new TPRPosition(btnLeft, TPosition::isLeftOf, btnMiddle, 4));
+    pm.AddRule<TPRResizeBitBtn>(b, 5);
+  pm.AddRule<TPRResizeGrid>(Grid);
+  pm.AddRule<TPRSnapTo>(btnRight, TSnapTo::stRight, 2);
+  pm.AddRule<TPRPosition>(btnMiddle, TPosition::isLeftOf, btnRight, 4);
+  pm.AddRule<TPRPosition>(btnLeft, TPosition::isLeftOf, btnMiddle, 4);
   for (QPushButton* b : {btnRight, btnMiddle, btnLeft})
-    pm.AddRule(new TPRSnapTo(b, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRSurround(pnButtons, sdVertical, 2));
-  pm.AddRule(new TPRSnapTo(pnButtons, TSnapTo::stBottom, 0));
-  pm.AddRule(new TPRPosition(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0));
-  pm.AddRule(new TPREmbeddedDlg(pnDisplayArea, m_detail, TSnapTo::stBottom));
-  pm.AddRule(new TPREmbeddedDlg(pnSelector, m_selector, TSnapTo::stTop));
-  pm.AddRule(new TPRPosition(pnGrid, TPosition::isBelowOf, pnSelector, 0));
-  pm.AddRule(new TPRExtent(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0));
-  pm.AddRule(new TPRSnapTo(lblDataRowcount, TSnapTo::stTop, 3));
-  pm.AddRule(new TPRSnapTo(lblDataRowcount, TSnapTo::stLeft, 3));
-  pm.AddRule(new TPRResizeButton(lblDataRowcount, 0));
-  pm.AddRule(new TPRPosition(Grid, TPosition::isBelowOf, lblDataRowcount, 5));
-  pm.AddRule(new TPRSnapTo(Grid, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xVerticalTotal, nullptr, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontalTotal, nullptr, 0));
+    pm.AddRule<TPRSnapTo>(b, TSnapTo::stTop, 2);
+  pm.AddRule<TPRSurround>(pnButtons, sdVertical, 2);
+  pm.AddRule<TPRSnapTo>(pnButtons, TSnapTo::stBottom, 0);
+  pm.AddRule<TPRPosition>(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0);
+  pm.AddRule<TPREmbeddedDlg>(pnDisplayArea, m_detail, TSnapTo::stBottom);
+  pm.AddRule<TPREmbeddedDlg>(pnSelector, m_selector, TSnapTo::stTop);
+  pm.AddRule<TPRPosition>(pnGrid, TPosition::isBelowOf, pnSelector, 0);
+  pm.AddRule<TPRExtent>(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0);
+  pm.AddRule<TPRSnapTo>(lblDataRowcount, TSnapTo::stTop, 3);
+  pm.AddRule<TPRSnapTo>(lblDataRowcount, TSnapTo::stLeft, 3);
+  pm.AddRule<TPRResizeButton>(lblDataRowcount, 0);
+  pm.AddRule<TPRPosition>(Grid, TPosition::isBelowOf, lblDataRowcount, 5);
+  pm.AddRule<TPRSnapTo>(Grid, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xVerticalTotal, nullptr, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontalTotal, nullptr, 0);
   pm.AddSubForm(m_selector);
   pm.AddSubForm(m_detail);
   pm.AddSubForm(pnButtons);
@@ -912,12 +912,12 @@ void TDlgRowSortableBase::Initialize()
   TDlgGridBase::Initialize();
   // The sort buttons stand right of the grid; the later width rule wins over the base's.
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRSnapTo(btnMoveUp, TSnapTo::stTop, 0));
-  pm.AddRule(new TPRPosition(btnMoveDown, TPosition::isBelowOf, btnMoveUp, 4));
-  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
-  pm.AddRule(new TPRSnapTo(pnSortButtons, TSnapTo::stRight, 0));
-  pm.AddRule(new TPRAlignment(pnSortButtons, TAlignment::isTopAlignedWith, Grid));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontal, pnSortButtons, 4));
+  pm.AddRule<TPRSnapTo>(btnMoveUp, TSnapTo::stTop, 0);
+  pm.AddRule<TPRPosition>(btnMoveDown, TPosition::isBelowOf, btnMoveUp, 4);
+  pm.AddRule<TPRSurround>(pnSortButtons, sdHorizontal | sdVertical, 4);
+  pm.AddRule<TPRSnapTo>(pnSortButtons, TSnapTo::stRight, 0);
+  pm.AddRule<TPRAlignment>(pnSortButtons, TAlignment::isTopAlignedWith, Grid);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontal, pnSortButtons, 4);
   pm.ApplyPositionRules();
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateActions(); });
   auto update = [this] {
@@ -1010,20 +1010,20 @@ void TDlgStammdaten::Initialize()
   btnSearchReplace->setVisible(GetBOClass() && layer().IsSearchAndReplaceAvailableFor(*GetBOClass()));
   TPositionManager& pm = PositionManager();
   fillWidth(pm, pnClose);
-  pm.AddRule(new TPRSnapTo(btnSearchReplace, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRPosition(btnSearchReplace, TPosition::isBelowOf, btnMoveDown, 12));
-  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
-  pm.AddRule(new TPRResizeBitBtn(btnClose, 4));
-  pm.AddRule(new TPRSnapTo(btnClose, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRSurround(pnClose, sdVertical, 2));
-  pm.AddRule(new TPRCenter(btnClose, CenterHorizontal));
-  pm.AddRule(new TPRSnapTo(pnClose, TSnapTo::stBottom, 0));
-  pm.AddRule(new TPRPosition(pnButtons, TPosition::isAboveOf, pnClose, 0));
-  pm.AddRule(new TPRPosition(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0));
-  pm.AddRule(new TPREmbeddedDlg(pnDisplayArea, DlgDetail(), TSnapTo::stBottom));
-  pm.AddRule(new TPREmbeddedDlg(pnSelector, DlgSelector(), TSnapTo::stTop));
-  pm.AddRule(new TPRExtent(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xVerticalTotal, nullptr, 0));
+  pm.AddRule<TPRSnapTo>(btnSearchReplace, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRPosition>(btnSearchReplace, TPosition::isBelowOf, btnMoveDown, 12);
+  pm.AddRule<TPRSurround>(pnSortButtons, sdHorizontal | sdVertical, 4);
+  pm.AddRule<TPRResizeBitBtn>(btnClose, 4);
+  pm.AddRule<TPRSnapTo>(btnClose, TSnapTo::stTop, 2);
+  pm.AddRule<TPRSurround>(pnClose, sdVertical, 2);
+  pm.AddRule<TPRCenter>(btnClose, CenterHorizontal);
+  pm.AddRule<TPRSnapTo>(pnClose, TSnapTo::stBottom, 0);
+  pm.AddRule<TPRPosition>(pnButtons, TPosition::isAboveOf, pnClose, 0);
+  pm.AddRule<TPRPosition>(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0);
+  pm.AddRule<TPREmbeddedDlg>(pnDisplayArea, DlgDetail(), TSnapTo::stBottom);
+  pm.AddRule<TPREmbeddedDlg>(pnSelector, DlgSelector(), TSnapTo::stTop);
+  pm.AddRule<TPRExtent>(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xVerticalTotal, nullptr, 0);
   pm.ApplyPositionRules();
   SetInputStatus(m_inputStatus);
 }

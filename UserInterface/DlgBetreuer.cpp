@@ -16,8 +16,8 @@ TDlgBetreuerDetail::TDlgBetreuerDetail(QWidget* owner) : TDlgNamedDetailWithExtr
   edIstAktiv->setObjectName(QStringLiteral("edIstAktiv"));
   edIstAktiv->setChecked(true);
   connect(edBetreuerArt, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-  PositionManager().AddRule(new TPRResizeComboBoxWidth(edBetreuerArt, 16));
-  PositionManager().AddRule(new TPRResizeCheckBox(edIstAktiv));
+  PositionManager().AddRule<TPRResizeComboBoxWidth>(edBetreuerArt, 16);
+  PositionManager().AddRule<TPRResizeCheckBox>(edIstAktiv);
   placeRightOfName({edBetreuerArt, edIstAktiv}, {QStringLiteral("&Betreuerart"), QString()});
 }
 

@@ -55,14 +55,14 @@ void TDlgStudienrichtungen::Initialize()
   TDlgKatalog::Initialize();
   TPositionManager& pm = PositionManager();
   for (QPushButton* b : {btnSortAscending, btnSortDescending})
-    pm.AddRule(new TPRResizeButton(b, 4));
-  pm.AddRule(new TPRSnapTo(btnSortAscending, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRPosition(btnSortAscending, TPosition::isBelowOf, btnSearchReplace, 12));
-  pm.AddRule(new TPRSnapTo(btnSortDescending, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRPosition(btnSortDescending, TPosition::isBelowOf, btnSortAscending, 4));
-  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
-  pm.AddRule(new TPRSnapTo(pnSortButtons, TSnapTo::stRight, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontal, pnSortButtons, 4));
+    pm.AddRule<TPRResizeButton>(b, 4);
+  pm.AddRule<TPRSnapTo>(btnSortAscending, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRPosition>(btnSortAscending, TPosition::isBelowOf, btnSearchReplace, 12);
+  pm.AddRule<TPRSnapTo>(btnSortDescending, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRPosition>(btnSortDescending, TPosition::isBelowOf, btnSortAscending, 4);
+  pm.AddRule<TPRSurround>(pnSortButtons, sdHorizontal | sdVertical, 4);
+  pm.AddRule<TPRSnapTo>(pnSortButtons, TSnapTo::stRight, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontal, pnSortButtons, 4);
   pm.ApplyPositionRules();
 }
 
@@ -115,29 +115,29 @@ void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls,
       continue;
     auto* label = new QLabel(captions[i], pnName);
     label->setBuddy(controls[i]);
-    pm.AddRule(new TPRResizeButton(label, 0));
-    pm.AddRule(new TPRAlignment(label, TAlignment::isTopAlignedWith, CaptionName));
+    pm.AddRule<TPRResizeButton>(label, 0);
+    pm.AddRule<TPRAlignment>(label, TAlignment::isTopAlignedWith, CaptionName);
     m_captions << qMakePair(label, controls[i]);
   }
   QWidget* right = nullptr;
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     QWidget* w = *it;
     if (!right)
-      pm.AddRule(new TPRSnapTo(w, TSnapTo::stRight, 4));
+      pm.AddRule<TPRSnapTo>(w, TSnapTo::stRight, 4);
     else
-      pm.AddRule(new TPRPosition(w, TPosition::isLeftOf, right, 8));
-    pm.AddRule(new TPRAlignment(w, TAlignment::isBottomAlignedwith, edName));
+      pm.AddRule<TPRPosition>(w, TPosition::isLeftOf, right, 8);
+    pm.AddRule<TPRAlignment>(w, TAlignment::isBottomAlignedwith, edName);
     right = w;
   }
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontal, right, 12));
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, right, 12);
   for (const auto& [label, control] : m_captions)
-    pm.AddRule(new TPRAlignment(label, TAlignment::isLeftAlignedWith, control));
-  pm.AddRule(new TPRSnapTo(pnBase, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(pnName, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnName, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+    pm.AddRule<TPRAlignment>(label, TAlignment::isLeftAlignedWith, control);
+  pm.AddRule<TPRSnapTo>(pnBase, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(pnName, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnName, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 // --- Ort ----------------------------------------------------------------------
@@ -153,20 +153,20 @@ TDlgOrtDetail::TDlgOrtDetail(QWidget* owner) : TDlgNamedDetail(owner)
   TPositionManager& pm = PositionManager();
   pm.RemoveRules(edName);
   pm.RemoveRules(CaptionName);
-  pm.AddRule(new TPRResizeButton(caption, 0));
-  pm.AddRule(new TPRSnapTo(caption, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRSnapTo(caption, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRResizeComboBoxWidth(edPLZ, 8));
-  pm.AddRule(new TPRSnapTo(edPLZ, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRPosition(edPLZ, TPosition::isBelowOf, caption, 2));
-  pm.AddRule(new TPRResizeButton(CaptionName, 0));
-  pm.AddRule(new TPRPosition(CaptionName, TPosition::isRightOf, edPLZ, 8));
-  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRPosition(edName, TPosition::isRightOf, edPLZ, 8));
-  pm.AddRule(new TPRAlignment(edName, TAlignment::isTopAlignedWith, edPLZ));
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontalTotal, nullptr, 2));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+  pm.AddRule<TPRResizeButton>(caption, 0);
+  pm.AddRule<TPRSnapTo>(caption, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRSnapTo>(caption, TSnapTo::stTop, 2);
+  pm.AddRule<TPRResizeComboBoxWidth>(edPLZ, 8);
+  pm.AddRule<TPRSnapTo>(edPLZ, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRPosition>(edPLZ, TPosition::isBelowOf, caption, 2);
+  pm.AddRule<TPRResizeButton>(CaptionName, 0);
+  pm.AddRule<TPRPosition>(CaptionName, TPosition::isRightOf, edPLZ, 8);
+  pm.AddRule<TPRSnapTo>(CaptionName, TSnapTo::stTop, 2);
+  pm.AddRule<TPRPosition>(edName, TPosition::isRightOf, edPLZ, 8);
+  pm.AddRule<TPRAlignment>(edName, TAlignment::isTopAlignedWith, edPLZ);
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontalTotal, nullptr, 2);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 bool TDlgOrtDetail::GetValid() const
@@ -223,7 +223,7 @@ TDlgUniversitaetDetail::TDlgUniversitaetDetail(QWidget* owner) : TDlgNamedDetail
 {
   edZusammenfassen = new QCheckBox(QStringLiteral("&Zusammenfassen"), pnName);
   edZusammenfassen->setObjectName(QStringLiteral("edZusammenfassen"));
-  PositionManager().AddRule(new TPRResizeCheckBox(edZusammenfassen));
+  PositionManager().AddRule<TPRResizeCheckBox>(edZusammenfassen);
   placeRightOfName({edZusammenfassen});
 }
 
@@ -281,8 +281,8 @@ TDlgFakultaetDetail::TDlgFakultaetDetail(QWidget* owner) : TDlgNamedDetailWithEx
       LoadFromDatabase();
     });
   });
-  PositionManager().AddRule(new TPRResizeComboBoxWidth(edUniversitaet, 18));
-  PositionManager().AddRule(new TPRResizeButton(btnUniversitaet, 4));
+  PositionManager().AddRule<TPRResizeComboBoxWidth>(edUniversitaet, 18);
+  PositionManager().AddRule<TPRResizeButton>(btnUniversitaet, 4);
   placeRightOfName({edUniversitaet, btnUniversitaet}, {QStringLiteral("&Universität"), QString()});
   SetRightCode(btnUniversitaet, 2011);
 }
@@ -348,7 +348,7 @@ TDlgBeratungsartDetail::TDlgBeratungsartDetail(QWidget* owner) : TDlgNamedDetail
   edVBericht->setToolTip(QStringLiteral("&Veranstaltungen"));
   for (QComboBox* box : {edBericht, edVBericht}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-    PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
+    PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);
   }
   placeRightOfName({edBericht, edVBericht},
                    {QStringLiteral("&Einzel, Gruppen und Workshops"), QStringLiteral("&Veranstaltungen")});
@@ -436,11 +436,11 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
   SetRightCode(btnThema, 2004);
   for (QComboBox* box : {edBeratungsart, edThema}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-    PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
+    PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);
   }
   for (QPushButton* b : {btnBeratungsart, btnThema}) {
     b->setAutoDefault(false);
-    PositionManager().AddRule(new TPRResizeButton(b, 4));
+    PositionManager().AddRule<TPRResizeButton>(b, 4);
   }
   // The combos are reloaded after the catalogues were edited.
   connect(btnBeratungsart, &QPushButton::clicked, this, [this] {
