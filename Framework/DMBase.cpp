@@ -269,9 +269,9 @@ void TDMBaseBO::WalkQuery(fb::Query& query, void* payload, const TprQueryWalker&
 
 bool TDMBaseBO::NurNummer() const
 {
-  if (m_nurNummer == 'X')
+  if (!m_nurNummer)
     throw EPersistenceException(QStringLiteral("Anzeigeflag für Klientname nicht definiert"));
-  return m_nurNummer == 'T';
+  return *m_nurNummer;
 }
 
 // --- value conventions --------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TBOAnwender;
 class TDMMain;
@@ -93,7 +94,7 @@ public:
 
   void WalkQuery(fb::Query& query, void* payload, const TprQueryWalker& callback);
   bool NurNummer() const;
-  void SetNurNummer(bool value) { m_nurNummer = value ? 'T' : 'F'; }
+  void SetNurNummer(bool value) { m_nurNummer = value; }
   const QList<TSearchAndReplaceDependency>& SRDependencyList() const { return m_srDependencies; }
   const QString& Generatorname() const { return m_generatorName; }
 
@@ -143,7 +144,7 @@ private:
   QList<TSearchAndReplaceDependency> m_srDependencies;
   QList<QPair<const TClassInfo*, TQueryInfo>> m_queryMap;
   QList<QPair<const TClassInfo*, TFilterToQueryMethod>> m_toStringsFilters;
-  char m_nurNummer = 'X';
+  std::optional<bool> m_nurNummer;  // unset until the layer passes the setting on
 };
 
 // Catalogues: name and position, the pick list built from the table name,

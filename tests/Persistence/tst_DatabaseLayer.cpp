@@ -326,6 +326,18 @@ private slots:
     m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOThema::StaticClass(), &m_noFilter, list, nullptr); });
   }
 
+  // A module that was not told how clients are shown refuses to guess; both settings are kept.
+  void numbersOnlyMustBeSet()
+  {
+    TDMTestEvent dm;
+    QCOMPARE(errorText<EPersistenceException>([&] { dm.NurNummer(); }),
+             QString("Anzeigeflag für Klientname nicht definiert"));
+    dm.SetNurNummer(false);
+    QCOMPARE(dm.NurNummer(), false);
+    dm.SetNurNummer(true);
+    QCOMPARE(dm.NurNummer(), true);
+  }
+
   void counsellorRestriction()
   {
     exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (11, 'A', 1, 1, 'T')");
