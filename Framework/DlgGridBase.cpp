@@ -309,8 +309,7 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
 {
   const TGridColumnInfo& column = m_screen->GridInfo().at(index.column());
   if (role == Qt::TextAlignmentRole)
-    return int((column.Alignment == 1 ? Qt::AlignRight : column.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-               Qt::AlignVCenter);
+    return (column.Alignment | Qt::AlignVCenter).toInt();
   if (role != Qt::DisplayRole || index.row() >= m_screen->BOList().Count())
     return {};
   return m_screen->GetCellText(*m_screen->BOList().Items(index.row()), index.column());
@@ -328,7 +327,7 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
     return column.Caption;
   }
   if (role == Qt::TextAlignmentRole)
-    return int(column.Alignment == 1 ? Qt::AlignRight : column.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    return column.Alignment.toInt();
   return {};
 }
 
@@ -650,7 +649,7 @@ void TDlgGridBase::SelectRowById(int id)
     }
 }
 
-void TDlgGridBase::SetInputStatus(int status)
+void TDlgGridBase::SetInputStatus(InputStatus status)
 {
   auto assign = [](QPushButton* button, QAction* action) {
     button->setProperty("velmoraAction", QVariant::fromValue(action));
@@ -1032,7 +1031,7 @@ void TDlgStammdaten::SetupGridColumns()
 {
   TGridColumnInfo name;
   name.Caption = QStringLiteral("Name");
-  name.Alignment = 2;
+  name.Alignment = Qt::AlignHCenter;
   name.Width = 240;
   m_gridInfo << name;
 }
@@ -1049,7 +1048,7 @@ TDlgDetailBase* TDlgStammdaten::CreateDetailDialog()
   return detail;
 }
 
-void TDlgStammdaten::SetInputStatus(int status)
+void TDlgStammdaten::SetInputStatus(InputStatus status)
 {
   TDlgRowSortableBase::SetInputStatus(status);
   if (btnClose) {

@@ -26,7 +26,7 @@ using TBOCompare = std::function<bool(const TBOBase* a, const TBOBase* b)>;  // 
 
 struct TGridColumnInfo {
   QString Caption;
-  int Alignment = 0;  // 0 left, 1 right, 2 centre
+  Qt::Alignment Alignment = Qt::AlignLeft;  // horizontal only
   bool Sortable = false;
   TBOCompare Descending;
   TBOCompare Ascending;
@@ -177,6 +177,7 @@ class TDlgGridBase : public TDlgBase {
 
 public:
   enum InputStatus { isDisabled = 1, isBrowsing = 2, isEditing = 3, isNew = 4 };
+  Q_ENUM(InputStatus)
 
   explicit TDlgGridBase(QWidget* owner = nullptr);
   ~TDlgGridBase() override;
@@ -197,7 +198,7 @@ public:
   virtual void AdjustFilter(TEnumerateFilterBase&) {}
   virtual void SelectRowById(int id);
   virtual void EnumerateList();
-  virtual void SetInputStatus(int status);
+  virtual void SetInputStatus(InputStatus status);
   virtual int GetSelectedParentId() const;
   virtual void SaveToDatabase(TBOBase& bo);
   virtual void SortList();
@@ -222,7 +223,7 @@ public:
   TDlgSelectorBase* DlgSelector() const { return m_selector; }
   TSynchronizer& Synchronizer() { return m_synchronizer; }
   TDlgDetailBase* DlgDetail() const { return m_detail; }
-  int InputStatusValue() const { return m_inputStatus; }
+  InputStatus InputStatusValue() const { return m_inputStatus; }
   const TSortStatus& SortStatus() const { return m_sortStatus; }
   TBOBase* CurrentBO() const;
   int CurrentRow() const;
@@ -266,7 +267,7 @@ protected:
   std::unique_ptr<TEnumerateFilterBase> m_filter;
   QList<TGridColumnInfo> m_gridInfo;
   TSortStatus m_sortStatus;
-  int m_inputStatus = isDisabled;
+  InputStatus m_inputStatus = isDisabled;
   bool m_pendingDelete = false;
   bool m_skipEnumeration = false;
   TDlgSelectorBase* m_selector = nullptr;
@@ -304,7 +305,7 @@ public:
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
   TDlgDetailBase* CreateDetailDialog() override;
-  void SetInputStatus(int status) override;
+  void SetInputStatus(InputStatus status) override;
 
   QWidget* pnClose = nullptr;
   QPushButton* btnClose = nullptr;

@@ -65,10 +65,10 @@ void TDlgBetreuer::SetupGridColumns()
   TDlgKatalog::SetupGridColumns();
   TGridColumnInfo art;
   art.Caption = QStringLiteral("Betreuerart");
-  art.Alignment = 2;
+  art.Alignment = Qt::AlignHCenter;
   TGridColumnInfo aktiv;
   aktiv.Caption = QStringLiteral("Aktiv");
-  aktiv.Alignment = 2;
+  aktiv.Alignment = Qt::AlignHCenter;
   GridInfo() << art << aktiv;
 }
 

@@ -90,7 +90,7 @@ TGridColumnInfo centredColumn(const QString& caption)
 {
   TGridColumnInfo c;
   c.Caption = caption;
-  c.Alignment = 2;
+  c.Alignment = Qt::AlignHCenter;
   return c;
 }
 

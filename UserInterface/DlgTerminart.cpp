@@ -22,7 +22,7 @@ void TDlgTerminart::SetupGridColumns()
   TDlgStammdaten::SetupGridColumns();
   TGridColumnInfo standard;
   standard.Caption = QStringLiteral("Standard");
-  standard.Alignment = 2;
+  standard.Alignment = Qt::AlignHCenter;
   GridInfo() << standard;
 }
 

@@ -192,7 +192,7 @@ private slots:
     auto* detail = static_cast<TDlgNamedDetail*>(screen->DlgDetail());
 
     screen->ActNew->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isNew));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isNew);
     QVERIFY(screen->GetDataInDlgIsDirty());
     QCOMPARE(screen->GetDirtyReasonString(), QString("Ein Eintrag wird bearbeitet."));
     QCOMPARE(screen->btnMiddle->text(), QString("Übernehmen"));
@@ -202,7 +202,7 @@ private slots:
     screen->ActAccept->trigger();
     QCOMPARE(rows("select Name, PosInList from Thema where Id <> 0"), (QList<QStringList>{{"Prüfungsangst", "1"}}));
     // The next new entry opens at once, empty.
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isNew));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isNew);
     QCOMPARE(detail->edName->text(), QString());
     detail->edName->setText("Studienwahl");
     screen->ActAccept->trigger();
@@ -211,17 +211,17 @@ private slots:
 
     // Cancelling a new entry clears the detail and shows the current row again.
     screen->ActCancel->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isBrowsing));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isBrowsing);
     QCOMPARE(detail->edName->text(), screen->CurrentBO() ? static_cast<TBONamed*>(screen->CurrentBO())->Name : QString());
     QCOMPARE(screen->lblDataRowcount->text(), QString("Anzahl Datensätze: 2"));
 
     // Editing keeps the typed values when the save fails, and the list unchanged.
     screen->ActEdit->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isEditing));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isEditing);
     detail->edName->setText(QString(300, 'x'));  // longer than the column
     detail->edName->setText(QString(255, 'y'));
     screen->ActAccept->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isBrowsing));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isBrowsing);
 
     // Deleting the last rows clears the detail.
     screen->ActDelete->trigger();
@@ -246,7 +246,7 @@ private slots:
     exec("drop exception E_TEST");
     QVERIFY(error.contains("abgelehnt"));
     QCOMPARE(screen->BOList().Count(), 0);  // no phantom row
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isNew));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isNew);
     QCOMPARE(detail->edName->text(), QString("Bleibt stehen"));  // the typed value stays
     screen->ActAccept->trigger();
     QCOMPARE(screen->BOList().Count(), 1);
