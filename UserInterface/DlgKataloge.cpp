@@ -284,7 +284,7 @@ TDlgFakultaetDetail::TDlgFakultaetDetail(QWidget* owner) : TDlgNamedDetailWithEx
   PositionManager().AddRule<TPRResizeComboBoxWidth>(edUniversitaet, 18);
   PositionManager().AddRule<TPRResizeButton>(btnUniversitaet, 4);
   placeRightOfName({edUniversitaet, btnUniversitaet}, {QStringLiteral("&Universität"), QString()});
-  SetRightCode(btnUniversitaet, 2011);
+  SetRightCode(btnUniversitaet, velmora::Right::Universitaeten);
 }
 
 void TDlgFakultaetDetail::LoadFromDatabase()
@@ -432,8 +432,8 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
   btnThema = new QPushButton(QStringLiteral("..."), pnName);
   btnThema->setObjectName(QStringLiteral("btnThema"));
   btnThema->setToolTip(QStringLiteral("Themen anzeigen und bearbeiten"));
-  SetRightCode(btnBeratungsart, 2001);
-  SetRightCode(btnThema, 2004);
+  SetRightCode(btnBeratungsart, velmora::Right::Beratungsarten);
+  SetRightCode(btnThema, velmora::Right::Themen);
   for (QComboBox* box : {edBeratungsart, edThema}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
     PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);

@@ -101,9 +101,9 @@ public:
   explicit TDlgPlain(QWidget* owner = nullptr) : TDlgBase(owner)
   {
     action = new QAction("Klienten...", this);
-    SetRightCode(action, 2006);
+    SetRightCode(action, velmora::Right::Klienten);
     label = new QLabel("Telefon", this);
-    SetRightCode(label, 2007);
+    SetRightCode(label, velmora::Right::Orte);
   }
   QAction* action;
   QLabel* label;
@@ -357,11 +357,11 @@ private slots:
     QVERIFY(!a.action->isEnabled());
     QVERIFY(a.label->isHidden());
     auto* right = new TBOBerechtigung;
-    right->RechtCode = 2006;
+    right->RechtCode = velmora::Code(velmora::Right::Klienten);
     m_state->Berechtigungen().Add(right);
     a.UpdateRights();
     QVERIFY(a.action->isEnabled());
-    QVERIFY(a.label->isHidden());  // 2007 still missing
+    QVERIFY(a.label->isHidden());  // Orte still missing
     m_state->Berechtigungen().Clear();
 
     a.IncreaseFontSize();
@@ -381,8 +381,8 @@ private slots:
     QWidget area(&host);
     TPageController pc;
     pc.RegisterDisplayArea(&area);
-    pc.Add<TDlgPlain>("&Eins", nullptr, 0);
-    pc.Add<TDlgPlain>("&Zwei", nullptr, 3000);
+    pc.Add<TDlgPlain>("&Eins", nullptr, velmora::Right::KeinRecht);
+    pc.Add<TDlgPlain>("&Zwei", nullptr, velmora::Right::Einzelsitzung);
     pc.RegisterTabControl(&tabs);
     QCOMPARE(tabs.count(), 1);
     pc.ShowPage("&Eins");
@@ -398,14 +398,14 @@ private slots:
     QVERIFY(!pc.ActivePage());
     const QIcon icon;
     try {
-      pc.Add<TDlgPlain>("&Drei", &icon, 0);
+      pc.Add<TDlgPlain>("&Drei", &icon, velmora::Right::KeinRecht);
       QFAIL("image after pages without");
     } catch (const EPageControllerException& e) {
       QCOMPARE(e.message(), QString("Die anderen Seiten haben kein Bild."));
     }
     TBOBerechtigungList rights;
     auto* r = new TBOBerechtigung;
-    r->RechtCode = 3000;
+    r->RechtCode = velmora::Code(velmora::Right::Einzelsitzung);
     rights.Add(r);
     pc.UpdateRechte(rights);
     QCOMPARE(tabs.count(), 2);

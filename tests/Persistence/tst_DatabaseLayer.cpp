@@ -462,7 +462,7 @@ private slots:
     filter.AnwenderId = user.Id();
     m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOBerechtigung::StaticClass(), &filter, rights, &user); });
     QCOMPARE(rights.Count(), 23);
-    QVERIFY(rights.HasRight(3000));
+    QVERIFY(rights.HasRight(velmora::Right::Einzelsitzung));
 
     // Login by name and password; load of a right is not supported.
     TEnumerateLogIn login;
