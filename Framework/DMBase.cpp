@@ -439,7 +439,7 @@ void TDMNamed::SetNoUserParams(fb::Query& query)
   SetInt(query, QStringLiteral("AlleBetreuer"), 1);
 }
 
-TBOBase* TDMNamed::CreateNewBO()
+std::unique_ptr<TBOBase> TDMNamed::CreateNewBO()
 {
   throw EPersistenceException(QStringLiteral("TDMNamed.CreateNewBO: Sollte nicht aufgerufen werden"));
 }

@@ -80,7 +80,7 @@ public:
   virtual void FromBOToQuery(const TBOBase& bo, fb::Query& query) = 0;
   virtual void SetUserParams(const TBOAnwender&, fb::Query&) {}
   virtual void SetNoUserParams(fb::Query&) {}
-  virtual TBOBase* CreateNewBO() = 0;
+  virtual std::unique_ptr<TBOBase> CreateNewBO() = 0;
   virtual void TransferToStrings(fb::Query& query, TStringList& strings) = 0;
   virtual const TClassInfo& GetDefaultFilterClass() const { return TEnumerateFilterNoFilter::StaticClass(); }
   virtual void Load(TBOBase& bo);
@@ -155,7 +155,7 @@ public:
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
   void SetUserParams(const TBOAnwender& user, fb::Query& query) override;
   void SetNoUserParams(fb::Query& query) override;
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   void TransferToStrings(fb::Query& query, TStringList& strings) override;
   const QString& TableName() const { return m_tableName; }
 

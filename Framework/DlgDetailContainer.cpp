@@ -34,14 +34,14 @@ TDlgDetailContainer::~TDlgDetailContainer()
     Guarded([this] { GlobalState().SavePanelSettings(m_detail->pnBase); });
 }
 
-void TDlgDetailContainer::SetDetail(TDlgDetailBase* detail)
+void TDlgDetailContainer::SetDetail(std::unique_ptr<TDlgDetailBase> detail)
 {
-  m_detail = detail;
   detail->embedInto(pnDlg);
-  detail->Initialize();
-  detail->OnNotification = [this] { updateAccept(); };
-  detail->SetDisplayEnabled(true);
-  resize(qMax(width(), 420), height() - pnDlg->height() + detail->NeededDisplaySize());
+  m_detail = detail.release();  // pnDlg owns it from here
+  m_detail->Initialize();
+  m_detail->OnNotification = [this] { updateAccept(); };
+  m_detail->SetDisplayEnabled(true);
+  resize(qMax(width(), 420), height() - pnDlg->height() + m_detail->NeededDisplaySize());
 
   TPositionManager& pm = PositionManager();
   pm.Clear();
@@ -56,7 +56,7 @@ void TDlgDetailContainer::SetDetail(TDlgDetailBase* detail)
   pm.AddRule<TPRSnapTo>(btnAccept, TSnapTo::stTop, 2);
   pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isTopAlignedWith, btnAccept);
   pm.AddRule<TPRSurround>(pnButtons, sdVertical, 2);
-  pm.AddRule<TPREmbeddedDlg>(pnDlg, detail, TSnapTo::stTop);
+  pm.AddRule<TPREmbeddedDlg>(pnDlg, m_detail, TSnapTo::stTop);
   pm.AddRule<TPRPosition>(pnButtons, TPosition::isBelowOf, pnDlg, 0);
   pm.AddRule<TPRResizeDlgMinVertical>(this, QList<QWidget*>{pnDlg, pnButtons});
   pm.ApplyPositionRules();
@@ -79,8 +79,8 @@ int TDlgDetailContainer::Execute(QWidget* owner, const DetailFactory& detailFact
   auto container = Create<TDlgDetailContainer>(owner);
   container->setObjectName(name);
   container->setWindowTitle(caption);
-  TDlgDetailBase* detail = detailFactory(container.get());
-  container->SetDetail(detail);
+  container->SetDetail(detailFactory(container.get()));
+  TDlgDetailBase* detail = container->Detail();
   detail->LoadFromDatabase();
   detail->WriteBO(bo);
   container->GlobalState().LoadPanelSettings(detail->pnBase);

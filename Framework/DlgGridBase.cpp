@@ -82,8 +82,8 @@ TDlgSelectorBase::~TDlgSelectorBase() = default;
 
 void TDlgSelectorBase::Initialize()
 {
-  m_boSelected.reset(static_cast<TBOBase*>(GetSelectorBOClass().Create()));
-  m_selectorFilter.reset(static_cast<TEnumerateFilterBase*>(GetSelectorFilterClass().Create()));
+  m_boSelected = GetSelectorBOClass().CreateAs<TBOBase>();
+  m_selectorFilter = GetSelectorFilterClass().CreateAs<TEnumerateFilterBase>();
   PositionManager().ApplyPositionRules();
 }
 
@@ -351,8 +351,8 @@ TDlgGridBase::TDlgGridBase(QWidget* owner) : TDlgBase(owner)
   Grid->horizontalHeader()->setSectionsClickable(true);
   Grid->horizontalHeader()->setHighlightSections(false);
   Grid->setAlternatingRowColors(true);
-  m_model = new TGridModel(this);
-  Grid->setModel(m_model);
+  m_model = std::make_unique<TGridModel>(this);
+  Grid->setModel(m_model.get());
 
   auto action = [this](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
     auto* a = new QAction(text, this);
@@ -401,25 +401,19 @@ TDlgGridBase::TDlgGridBase(QWidget* owner) : TDlgBase(owner)
 
 TDlgGridBase::~TDlgGridBase()
 {
-  // Children outlive the members of this class; they must not reach back into them.
+  // The members take the parts down; meanwhile the view holds no model and notifications are ignored.
   m_initialized = false;
   Grid->setModel(nullptr);
-  delete m_model;
-  m_model = nullptr;
-  delete m_selector;
-  delete m_detail;
-  m_selector = nullptr;
-  m_detail = nullptr;
 }
 
-TDlgSelectorBase* TDlgGridBase::CreateSelector()
+std::unique_ptr<TDlgSelectorBase> TDlgGridBase::CreateSelector()
 {
-  return new TDlgNoSelector(this);
+  return std::make_unique<TDlgNoSelector>(this);
 }
 
 void TDlgGridBase::Initialize()
 {
-  m_filter.reset(static_cast<TEnumerateFilterBase*>(GetEnumerateFilterClass().Create()));
+  m_filter = GetEnumerateFilterClass().CreateAs<TEnumerateFilterBase>();
   SetupGridColumns();
   m_model->Reset();
   for (int i = 0; i < m_gridInfo.size(); ++i)
@@ -440,7 +434,7 @@ void TDlgGridBase::Initialize()
   m_selector->Initialize();
   m_selector->SetNotifyWhenFullyVisible(this);
   m_selector->OnSelectionChanged = [this](const TSelectionInfo& s) { Guarded([&] { SelectorChanged(s); }); };
-  pnSelector->setVisible(!qobject_cast<TDlgNoSelector*>(m_selector));
+  pnSelector->setVisible(!qobject_cast<TDlgNoSelector*>(m_selector.get()));
   if (auto* selectorFilter = dynamic_cast<TEnumerateFilterSelector*>(m_filter.get()))
     selectorFilter->SetSelector(m_selector->BOSelected());
 
@@ -458,8 +452,8 @@ void TDlgGridBase::Initialize()
   pm.AddRule<TPRSurround>(pnButtons, sdVertical, 2);
   pm.AddRule<TPRSnapTo>(pnButtons, TSnapTo::stBottom, 0);
   pm.AddRule<TPRPosition>(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0);
-  pm.AddRule<TPREmbeddedDlg>(pnDisplayArea, m_detail, TSnapTo::stBottom);
-  pm.AddRule<TPREmbeddedDlg>(pnSelector, m_selector, TSnapTo::stTop);
+  pm.AddRule<TPREmbeddedDlg>(pnDisplayArea, m_detail.get(), TSnapTo::stBottom);
+  pm.AddRule<TPREmbeddedDlg>(pnSelector, m_selector.get(), TSnapTo::stTop);
   pm.AddRule<TPRPosition>(pnGrid, TPosition::isBelowOf, pnSelector, 0);
   pm.AddRule<TPRExtent>(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0);
   pm.AddRule<TPRSnapTo>(lblDataRowcount, TSnapTo::stTop, 3);
@@ -469,8 +463,8 @@ void TDlgGridBase::Initialize()
   pm.AddRule<TPRSnapTo>(Grid, TSnapTo::stLeft, 0);
   pm.AddRule<TPRExtent>(Grid, TExtendTo::xVerticalTotal, nullptr, 0);
   pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontalTotal, nullptr, 0);
-  pm.AddSubForm(m_selector);
-  pm.AddSubForm(m_detail);
+  pm.AddSubForm(m_selector.get());
+  pm.AddSubForm(m_detail.get());
   pm.AddSubForm(pnButtons);
 
   m_initialized = true;
@@ -752,7 +746,7 @@ void TDlgGridBase::doNew()
   if (!GetNewAllowed())
     return;
   SetInputStatus(isNew);
-  std::unique_ptr<TBOBase> fresh(CreateNewItem(GetSelectedParentId()));
+  const std::unique_ptr<TBOBase> fresh = CreateNewItem(GetSelectedParentId());
   m_detail->WriteBO(*fresh);
   m_detail->GotoFirstControl();
   UpdateActions();
@@ -778,7 +772,7 @@ void TDlgGridBase::doAccept()
       TBOBase* bo = CurrentBO();
       if (!bo)
         throw EUserInterfaceException(QStringLiteral("Kein BO in Liste"));
-      std::unique_ptr<TBOBase> edited(static_cast<TBOBase*>(bo->Clone()));
+      const std::unique_ptr<TBOBase> edited = bo->CloneAs<TBOBase>();
       m_detail->ReadBO(*edited);
       SaveToDatabase(*edited);
       if (edited->Id() == -1) {  // the row vanished meanwhile
@@ -795,11 +789,11 @@ void TDlgGridBase::doAccept()
     } else if (m_inputStatus == isNew) {
       // The new object joins the list only once it is stored, so a failed
       // save leaves no phantom row and the typed values stay in the detail.
-      std::unique_ptr<TBOBase> fresh(CreateNewItem(GetSelectedParentId()));
+      std::unique_ptr<TBOBase> fresh = CreateNewItem(GetSelectedParentId());
       m_detail->ReadBO(*fresh);
       SaveToDatabase(*fresh);
       saved = fresh.get();
-      m_list.Add(fresh.release());
+      m_list.Add(std::move(fresh));
     }
   } catch (const std::exception&) {
     Guarded([this] { m_detail->RefreshData(); });
@@ -1041,9 +1035,9 @@ QString TDlgStammdaten::GetCellText(const TBOBase& bo, int column) const
   return column == 0 ? static_cast<const TBONamed&>(bo).Name : QString();
 }
 
-TDlgDetailBase* TDlgStammdaten::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgStammdaten::CreateDetailDialog()
 {
-  auto* detail = new TDlgNamedDetail(this);
+  auto detail = std::make_unique<TDlgNamedDetail>(this);
   detail->SetInternalBO(CreateNewItem(-1));
   return detail;
 }

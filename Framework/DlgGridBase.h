@@ -122,7 +122,7 @@ public:
   virtual void ReadBO(TBOBase& bo);
   virtual void GotoFirstControl();
   void SetDisplayEnabled(bool enabled);
-  void SetInternalBO(TBOBase* bo) { m_bo.reset(bo); }
+  void SetInternalBO(std::unique_ptr<TBOBase> bo) { m_bo = std::move(bo); }
   TBOBase* InternalBO() const { return m_bo.get(); }
   void RefreshData() override { LoadFromDatabase(); }
 
@@ -186,10 +186,10 @@ public:
   virtual const TClassInfo* GetBOClass() const { return nullptr; }
   virtual const TClassInfo& GetEnumerateFilterClass() const { return TEnumerateFilterNoFilter::StaticClass(); }
   virtual void SetupGridColumns() = 0;
-  virtual TBOBase* CreateNewItem(int parentId) = 0;
-  virtual TDlgDetailBase* CreateDetailDialog() = 0;
+  virtual std::unique_ptr<TBOBase> CreateNewItem(int parentId) = 0;
+  virtual std::unique_ptr<TDlgDetailBase> CreateDetailDialog() = 0;
   virtual QString GetCellText(const TBOBase& bo, int column) const = 0;
-  virtual TDlgSelectorBase* CreateSelector();  // the no-selector by default
+  virtual std::unique_ptr<TDlgSelectorBase> CreateSelector();  // the no-selector by default
 
   // --- behaviour a screen may change --------------------------------------------
   virtual bool GetNewAllowed() const;
@@ -220,9 +220,9 @@ public:
   const QList<TGridColumnInfo>& GridInfo() const { return m_gridInfo; }
   QList<TGridColumnInfo>& GridInfo() { return m_gridInfo; }
   TEnumerateFilterBase* EnumerateFilter() const { return m_filter.get(); }
-  TDlgSelectorBase* DlgSelector() const { return m_selector; }
+  TDlgSelectorBase* DlgSelector() const { return m_selector.get(); }
   TSynchronizer& Synchronizer() { return m_synchronizer; }
-  TDlgDetailBase* DlgDetail() const { return m_detail; }
+  TDlgDetailBase* DlgDetail() const { return m_detail.get(); }
   InputStatus InputStatusValue() const { return m_inputStatus; }
   const TSortStatus& SortStatus() const { return m_sortStatus; }
   TBOBase* CurrentBO() const;
@@ -270,9 +270,10 @@ protected:
   InputStatus m_inputStatus = isDisabled;
   bool m_pendingDelete = false;
   bool m_skipEnumeration = false;
-  TDlgSelectorBase* m_selector = nullptr;
-  TDlgDetailBase* m_detail = nullptr;
-  TGridModel* m_model = nullptr;
+  // Destroyed in reverse order: model, selector, detail, all before the list and filter they use.
+  std::unique_ptr<TDlgDetailBase> m_detail;
+  std::unique_ptr<TDlgSelectorBase> m_selector;
+  std::unique_ptr<TGridModel> m_model;
   TSynchronizer m_synchronizer;
   bool m_initialized = false;
 };
@@ -304,7 +305,7 @@ public:
   void Initialize() override;
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
   void SetInputStatus(InputStatus status) override;
 
   QWidget* pnClose = nullptr;

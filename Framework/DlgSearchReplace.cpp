@@ -119,7 +119,7 @@ void TDlgSearchReplace::Replace()
   layer.Execute([&] {
     layer.SearchAndReplace(*m_boClass, searchId, replaceId);
     if (edDeleteAfterReplace->isChecked()) {
-      std::unique_ptr<TBOBase> replaced(static_cast<TBOBase*>(m_boClass->Create()));
+      std::unique_ptr<TBOBase> replaced = m_boClass->CreateAs<TBOBase>();
       replaced->SetId(searchId);
       layer.Delete(*replaced);
     }

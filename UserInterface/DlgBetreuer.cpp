@@ -82,9 +82,9 @@ QString TDlgBetreuer::GetCellText(const TBOBase& bo, int column) const
   return TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgBetreuer::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgBetreuer::CreateDetailDialog()
 {
-  auto* d = new TDlgBetreuerDetail(this);
-  d->SetInternalBO(new TBOBetreuer);
+  auto d = std::make_unique<TDlgBetreuerDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOBetreuer>());
   return d;
 }

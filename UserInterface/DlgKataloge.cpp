@@ -19,9 +19,9 @@ TDlgKatalog::TDlgKatalog(QWidget* owner, const TClassInfo& boClass, const QStrin
   setWindowTitle(caption);
 }
 
-TBOBase* TDlgKatalog::CreateNewItem(int)
+std::unique_ptr<TBOBase> TDlgKatalog::CreateNewItem(int)
 {
-  auto* bo = static_cast<TBONamed*>(m_boClass.Create());
+  auto bo = m_boClass.CreateAs<TBONamed>();
   bo->PosInList = LargestPosInList() + 1;
   return bo;
 }
@@ -210,10 +210,10 @@ QString TDlgOrt::GetCellText(const TBOBase& bo, int column) const
   return column == 0 ? o.PLZ : o.Name;
 }
 
-TDlgDetailBase* TDlgOrt::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgOrt::CreateDetailDialog()
 {
-  auto* d = new TDlgOrtDetail(this);
-  d->SetInternalBO(new TBOOrt);
+  auto d = std::make_unique<TDlgOrtDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOOrt>());
   return d;
 }
 
@@ -259,10 +259,10 @@ QString TDlgUniversitaet::GetCellText(const TBOBase& bo, int column) const
   return column == 1 ? yesNo(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst) : TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgUniversitaet::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgUniversitaet::CreateDetailDialog()
 {
-  auto* d = new TDlgUniversitaetDetail(this);
-  d->SetInternalBO(new TBOUniversitaet);
+  auto d = std::make_unique<TDlgUniversitaetDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOUniversitaet>());
   return d;
 }
 
@@ -331,10 +331,10 @@ QString TDlgFakultaet::GetCellText(const TBOBase& bo, int column) const
   return column == 1 ? static_cast<const TBOFakultaet&>(bo).UniversitaetName : TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgFakultaet::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgFakultaet::CreateDetailDialog()
 {
-  auto* d = new TDlgFakultaetDetail(this);
-  d->SetInternalBO(new TBOFakultaet);
+  auto d = std::make_unique<TDlgFakultaetDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOFakultaet>());
   return d;
 }
 
@@ -411,10 +411,10 @@ QString TDlgBeratungsart::GetCellText(const TBOBase& bo, int column) const
   return TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgBeratungsart::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgBeratungsart::CreateDetailDialog()
 {
-  auto* d = new TDlgBeratungsartDetail(this);
-  d->SetInternalBO(new TBOBeratungsart);
+  auto d = std::make_unique<TDlgBeratungsartDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOBeratungsart>());
   return d;
 }
 
@@ -516,9 +516,9 @@ QString TDlgGruppeArt::GetCellText(const TBOBase& bo, int column) const
   return TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgGruppeArt::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgGruppeArt::CreateDetailDialog()
 {
-  auto* d = new TDlgGruppeartDetail(this);
-  d->SetInternalBO(new TBOGruppeArt);
+  auto d = std::make_unique<TDlgGruppeartDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOGruppeArt>());
   return d;
 }

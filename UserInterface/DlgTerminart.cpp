@@ -33,17 +33,17 @@ QString TDlgTerminart::GetCellText(const TBOBase& bo, int column) const
   return TDlgStammdaten::GetCellText(bo, column);
 }
 
-TBOBase* TDlgTerminart::CreateNewItem(int)
+std::unique_ptr<TBOBase> TDlgTerminart::CreateNewItem(int)
 {
-  auto* t = new TBOTerminart;
+  auto t = std::make_unique<TBOTerminart>();
   t->PosInList = LargestPosInList() + 1;
   return t;
 }
 
-TDlgDetailBase* TDlgTerminart::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgTerminart::CreateDetailDialog()
 {
-  auto* detail = new TDlgTerminartDetail(this);
-  detail->SetInternalBO(new TBOTerminart);
+  auto detail = std::make_unique<TDlgTerminartDetail>(this);
+  detail->SetInternalBO(std::make_unique<TBOTerminart>());
   return detail;
 }
 

@@ -46,9 +46,9 @@ public:
     setWindowTitle("Stammdaten Thema");
   }
   const TClassInfo* GetBOClass() const override { return &TBOThema::StaticClass(); }
-  TBOBase* CreateNewItem(int) override
+  std::unique_ptr<TBOBase> CreateNewItem(int) override
   {
-    auto* t = new TBOThema;
+    auto t = std::make_unique<TBOThema>();
     t->PosInList = LargestPosInList() + 1;
     return t;
   }
@@ -85,15 +85,15 @@ public:
     };
     GridInfo() << name;
   }
-  TBOBase* CreateNewItem(int) override { return new TBOThema; }
-  TDlgDetailBase* CreateDetailDialog() override
+  std::unique_ptr<TBOBase> CreateNewItem(int) override { return std::make_unique<TBOThema>(); }
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override
   {
-    auto* d = new TDlgNamedDetail(this);
-    d->SetInternalBO(new TBOThema);
+    auto d = std::make_unique<TDlgNamedDetail>(this);
+    d->SetInternalBO(std::make_unique<TBOThema>());
     return d;
   }
   QString GetCellText(const TBOBase& bo, int) const override { return static_cast<const TBONamed&>(bo).Name; }
-  TDlgSelectorBase* CreateSelector() override { return new TDlgThemaSelector(this); }
+  std::unique_ptr<TDlgSelectorBase> CreateSelector() override { return std::make_unique<TDlgThemaSelector>(this); }
 };
 
 class TDlgPlain : public TDlgBase {
@@ -508,9 +508,9 @@ private slots:
     TBOThema thema;
     thema.SetId(7);
     thema.Name = "Alt";
-    auto factory = [](QWidget* owner) -> TDlgDetailBase* {
-      auto* d = new TDlgNamedDetail(owner);
-      d->SetInternalBO(new TBOThema);
+    auto factory = [](QWidget* owner) -> std::unique_ptr<TDlgDetailBase> {
+      auto d = std::make_unique<TDlgNamedDetail>(owner);
+      d->SetInternalBO(std::make_unique<TBOThema>());
       return d;
     };
     test::whenModal<TDlgDetailContainer>([](TDlgDetailContainer* c) {

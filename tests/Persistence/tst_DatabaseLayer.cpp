@@ -29,7 +29,7 @@ public:
                       "where Id <> 0 and ((:AlleBetreuer = 1) or (BetreuerId = :BetreuerId)) order by Id");
   }
   QString ModuleName() const override { return "TDMTestEvent"; }
-  TBOBase* CreateNewBO() override { return new TBOTestEvent; }
+  std::unique_ptr<TBOBase> CreateNewBO() override { return std::make_unique<TBOTestEvent>(); }
 };
 
 class TBOUnregistered : public TBOBase {
