@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/DataObject.h"
+#include "Framework/RightCodes.h"
 
 // One granted right of a user; rights have no key of their own (Id 0).
 class TBOBerechtigung : public TBOBase {
@@ -16,15 +17,15 @@ public:
   }
   int AnwenderId = -1;
   int RechtId = -1;
-  int RechtCode = -1;
+  int RechtCode = -1;  // as stored; compared with velmora::Code
 };
 
 class TBOBerechtigungList : public TBOList {
 public:
-  bool HasRight(int rightCode) const
+  bool HasRight(velmora::Right right) const
   {
     for (int i = 0; i < Count(); ++i)
-      if (At<TBOBerechtigung>(i)->RechtCode == rightCode)
+      if (At<TBOBerechtigung>(i)->RechtCode == velmora::Code(right))
         return true;
     return false;
   }

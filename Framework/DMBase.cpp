@@ -244,9 +244,9 @@ void TDMBaseBO::WalkQuery(fb::Query& query, void* payload, const TprQueryWalker&
 
 bool TDMBaseBO::NurNummer() const
 {
-  if (m_nurNummer == 'X')
+  if (!m_nurNummer)
     throw EPersistenceException(QStringLiteral("Anzeigeflag für Klientname nicht definiert"));
-  return m_nurNummer == 'T';
+  return *m_nurNummer;
 }
 
 // --- value conventions --------------------------------------------------------
@@ -414,7 +414,7 @@ void TDMNamed::SetNoUserParams(fb::Query& query)
   SetInt(query, QStringLiteral("AlleBetreuer"), 1);
 }
 
-TBOBase* TDMNamed::CreateNewBO()
+std::unique_ptr<TBOBase> TDMNamed::CreateNewBO()
 {
   throw EPersistenceException(QStringLiteral("TDMNamed.CreateNewBO: Sollte nicht aufgerufen werden"));
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TBOAnwender;
 class TDMMain;
@@ -79,7 +80,7 @@ public:
   virtual void FromBOToQuery(const TBOBase& bo, fb::Query& query) = 0;
   virtual void SetUserParams(const TBOAnwender&, fb::Query&) {}
   virtual void SetNoUserParams(fb::Query&) {}
-  virtual TBOBase* CreateNewBO() = 0;
+  virtual std::unique_ptr<TBOBase> CreateNewBO() = 0;
   virtual void TransferToStrings(fb::Query& query, TStringList& strings) = 0;
   virtual const TClassInfo& GetDefaultFilterClass() const { return TEnumerateFilterNoFilter::StaticClass(); }
   virtual void Load(TBOBase& bo);
@@ -93,7 +94,7 @@ public:
 
   void WalkQuery(fb::Query& query, void* payload, const TprQueryWalker& callback);
   bool NurNummer() const;
-  void SetNurNummer(bool value) { m_nurNummer = value ? 'T' : 'F'; }
+  void SetNurNummer(bool value) { m_nurNummer = value; }
   const QList<TSearchAndReplaceDependency>& SRDependencyList() const { return m_srDependencies; }
   const QString& Generatorname() const { return m_generatorName; }
 
@@ -143,7 +144,7 @@ private:
   QList<TSearchAndReplaceDependency> m_srDependencies;
   QList<QPair<const TClassInfo*, TQueryInfo>> m_queryMap;
   QList<QPair<const TClassInfo*, TFilterToQueryMethod>> m_toStringsFilters;
-  char m_nurNummer = 'X';
+  std::optional<bool> m_nurNummer;  // unset until the layer passes the setting on
 };
 
 // Catalogues: name and position, the pick list built from the table name,
@@ -154,7 +155,7 @@ public:
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
   void SetUserParams(const TBOAnwender& user, fb::Query& query) override;
   void SetNoUserParams(fb::Query& query) override;
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   void TransferToStrings(fb::Query& query, TStringList& strings) override;
   const QString& TableName() const { return m_tableName; }
 

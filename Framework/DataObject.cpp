@@ -61,7 +61,7 @@ void TDataObject::Assign(const TDataObject& source)
         if (!src)
           target.reset();
         else if (!target || &target->ClassInfo() != &src->ClassInfo())
-          target.reset(src->Clone());
+          target = src->Clone();
         else
           target->Assign(*src);
         break;
@@ -78,9 +78,9 @@ void TDataObject::Assign(const TDataObject& source)
   }
 }
 
-TDataObject* TDataObject::Clone() const
+std::unique_ptr<TDataObject> TDataObject::Clone() const
 {
-  TDataObject* copy = ClassInfo().Create();
+  std::unique_ptr<TDataObject> copy = ClassInfo().Create();
   if (!copy)
     throw EDataObjectException(QStringLiteral("%1 kann nicht erzeugt werden.").arg(ClassName()));
   copy->Assign(*this);

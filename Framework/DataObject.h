@@ -13,7 +13,8 @@ class TDataObject;
 // "unit.class" (unit = the header that declares the class).
 class TClassInfo {
 public:
-  TClassInfo(const char* unit, const char* name, const TClassInfo* parent, std::function<TDataObject*()> create)
+  using Factory = std::function<std::unique_ptr<TDataObject>()>;
+  TClassInfo(const char* unit, const char* name, const TClassInfo* parent, Factory create)
       : m_unit(QString::fromLatin1(unit)), m_name(QString::fromLatin1(name)), m_parent(parent), m_create(std::move(create))
   {
   }
@@ -21,13 +22,25 @@ public:
   QString QualifiedName() const { return m_unit + QLatin1Char('.') + m_name; }
   const TClassInfo* Parent() const { return m_parent; }
   bool InheritsFrom(const TClassInfo& other) const;
-  TDataObject* Create() const { return m_create ? m_create() : nullptr; }
+  std::unique_ptr<TDataObject> Create() const { return m_create ? m_create() : nullptr; }
+  // For callers that know the class: a new object as T.
+  template <class T>
+  std::unique_ptr<T> CreateAs() const
+  {
+    return std::unique_ptr<T>(static_cast<T*>(Create().release()));
+  }
+  // The factory of a class.
+  template <class T>
+  static std::unique_ptr<TDataObject> New()
+  {
+    return std::make_unique<T>();
+  }
 
 private:
   QString m_unit;
   QString m_name;
   const TClassInfo* m_parent;
-  std::function<TDataObject*()> m_create;
+  Factory m_create;
 };
 
 // Declares the class identity; every data object class names its unit (header) and base.
@@ -35,7 +48,7 @@ private:
 public:                                                                                         \
   static const TClassInfo& StaticClass()                                                        \
   {                                                                                             \
-    static const TClassInfo info(Unit, #Class, &Base::StaticClass(), [] { return new Class; }); \
+    static const TClassInfo info(Unit, #Class, &Base::StaticClass(), &TClassInfo::New<Class>); \
     return info;                                                                                \
   }                                                                                             \
   const TClassInfo& ClassInfo() const override { return StaticClass(); }                        \
@@ -58,11 +71,11 @@ public:
   QString ClassName() const { return ClassInfo().Name(); }
 
   void Assign(const TDataObject& source);
-  TDataObject* Clone() const;
+  std::unique_ptr<TDataObject> Clone() const;
   template <class T>
   std::unique_ptr<T> CloneAs() const
   {
-    return std::unique_ptr<T>(static_cast<T*>(Clone()));
+    return std::unique_ptr<T>(static_cast<T*>(Clone().release()));
   }
   bool Equals(const TDataObject* other) const;
   bool ExistsDataProperty(const QString& name) const;

@@ -119,9 +119,9 @@ TDlgAnwender::TDlgAnwender(QWidget* owner) : TDlgGridBase(owner)
 void TDlgAnwender::Initialize()
 {
   TDlgGridBase::Initialize();
-  PositionManager().AddRule(new TPRResizeButton(btnClose, 8));
-  PositionManager().AddRule(new TPRSnapTo(btnClose, TSnapTo::stLeft, 2));
-  PositionManager().AddRule(new TPRAlignment(btnClose, TAlignment::isTopAlignedWith, btnRight));
+  PositionManager().AddRule<TPRResizeButton>(btnClose, 8);
+  PositionManager().AddRule<TPRSnapTo>(btnClose, TSnapTo::stLeft, 2);
+  PositionManager().AddRule<TPRAlignment>(btnClose, TAlignment::isTopAlignedWith, btnRight);
   PositionManager().ApplyPositionRules();
 }
 
@@ -157,17 +157,17 @@ void TDlgAnwender::SetupGridColumns()
   GridInfo()[1].Width = 180;
 }
 
-TBOBase* TDlgAnwender::CreateNewItem(int)
+std::unique_ptr<TBOBase> TDlgAnwender::CreateNewItem(int)
 {
-  auto* a = new TBOAnwender;
+  auto a = std::make_unique<TBOAnwender>();
   a->PosInList = BOList().Count() + 1;
   return a;
 }
 
-TDlgDetailBase* TDlgAnwender::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgAnwender::CreateDetailDialog()
 {
-  auto* d = new TDlgAnwenderDetail(this);
-  d->SetInternalBO(new TBOAnwender);
+  auto d = std::make_unique<TDlgAnwenderDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOAnwender>());
   return d;
 }
 

@@ -34,8 +34,8 @@ public:
   void Initialize() override;
   const TClassInfo* GetBOClass() const override;
   void SetupGridColumns() override;
-  TBOBase* CreateNewItem(int parentId) override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TBOBase> CreateNewItem(int parentId) override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
 
   QPushButton* btnClose = nullptr;

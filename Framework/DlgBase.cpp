@@ -116,14 +116,14 @@ void TDlgBase::resizeEvent(QResizeEvent* event)
     }
 }
 
-void TDlgBase::SetRightCode(QObject* component, int code)
+void TDlgBase::SetRightCode(QObject* component, velmora::Right code)
 {
-  component->setProperty(kRightCodeProperty, code);
+  component->setProperty(kRightCodeProperty, velmora::Code(code));
 }
 
-int TDlgBase::RightCode(const QObject* component)
+velmora::Right TDlgBase::RightCode(const QObject* component)
 {
-  return component->property(kRightCodeProperty).toInt();
+  return velmora::Right(component->property(kRightCodeProperty).toInt());
 }
 
 void TDlgBase::UpdateRights()
@@ -135,8 +135,8 @@ void TDlgBase::UpdateRights()
       children << child;
       continue;
     }
-    const int code = RightCode(o);
-    if (code == 0)
+    const velmora::Right code = RightCode(o);
+    if (code == velmora::Right::KeinRecht)
       continue;
     const bool allowed = rights.HasRight(code);
     if (auto* action = qobject_cast<QAction*>(o))

@@ -2,6 +2,7 @@
 
 #include "Framework/DataObject.h"
 #include "Framework/PositionManager.h"
+#include "Framework/RightCodes.h"
 
 #include <QDialog>
 #include <QList>
@@ -85,8 +86,8 @@ public:
 
   // --- rights -----------------------------------------------------------------
   // An action or widget carrying a right code is usable only with that right.
-  static void SetRightCode(QObject* component, int code);
-  static int RightCode(const QObject* component);
+  static void SetRightCode(QObject* component, velmora::Right code);
+  static velmora::Right RightCode(const QObject* component);
 
   // --- font size ------------------------------------------------------------------
   void SetFontSizeForTest(int size) { SetFontSize(size); }

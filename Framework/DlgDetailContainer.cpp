@@ -34,31 +34,31 @@ TDlgDetailContainer::~TDlgDetailContainer()
     Guarded([this] { GlobalState().SavePanelSettings(m_detail->pnBase); });
 }
 
-void TDlgDetailContainer::SetDetail(TDlgDetailBase* detail)
+void TDlgDetailContainer::SetDetail(std::unique_ptr<TDlgDetailBase> detail)
 {
-  m_detail = detail;
   detail->embedInto(pnDlg);
-  detail->Initialize();
-  detail->OnNotification = [this] { updateAccept(); };
-  detail->SetDisplayEnabled(true);
-  resize(qMax(width(), 420), height() - pnDlg->height() + detail->NeededDisplaySize());
+  m_detail = detail.release();  // pnDlg owns it from here
+  m_detail->Initialize();
+  m_detail->OnNotification = [this] { updateAccept(); };
+  m_detail->SetDisplayEnabled(true);
+  resize(qMax(width(), 420), height() - pnDlg->height() + m_detail->NeededDisplaySize());
 
   TPositionManager& pm = PositionManager();
   pm.Clear();
-  pm.AddRule(new TPRResizeBitBtn(btnAccept, 5));
-  pm.AddRule(new TPRResizeBitBtn(btnCancel, 5));
-  pm.AddRule(new TPRSnapTo(pnDlg, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnDlg, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(pnButtons, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnButtons, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(btnCancel, TSnapTo::stRight, 2));
-  pm.AddRule(new TPRPosition(btnAccept, TPosition::isLeftOf, btnCancel, 5));
-  pm.AddRule(new TPRSnapTo(btnAccept, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRAlignment(btnCancel, TAlignment::isTopAlignedWith, btnAccept));
-  pm.AddRule(new TPRSurround(pnButtons, sdVertical, 2));
-  pm.AddRule(new TPREmbeddedDlg(pnDlg, detail, TSnapTo::stTop));
-  pm.AddRule(new TPRPosition(pnButtons, TPosition::isBelowOf, pnDlg, 0));
-  pm.AddRule(new TPRResizeDlgMinVertical(this, {pnDlg, pnButtons}));
+  pm.AddRule<TPRResizeBitBtn>(btnAccept, 5);
+  pm.AddRule<TPRResizeBitBtn>(btnCancel, 5);
+  pm.AddRule<TPRSnapTo>(pnDlg, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnDlg, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(pnButtons, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnButtons, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(btnCancel, TSnapTo::stRight, 2);
+  pm.AddRule<TPRPosition>(btnAccept, TPosition::isLeftOf, btnCancel, 5);
+  pm.AddRule<TPRSnapTo>(btnAccept, TSnapTo::stTop, 2);
+  pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isTopAlignedWith, btnAccept);
+  pm.AddRule<TPRSurround>(pnButtons, sdVertical, 2);
+  pm.AddRule<TPREmbeddedDlg>(pnDlg, m_detail, TSnapTo::stTop);
+  pm.AddRule<TPRPosition>(pnButtons, TPosition::isBelowOf, pnDlg, 0);
+  pm.AddRule<TPRResizeDlgMinVertical>(this, QList<QWidget*>{pnDlg, pnButtons});
   pm.ApplyPositionRules();
   updateAccept();
 }
@@ -79,8 +79,8 @@ int TDlgDetailContainer::Execute(QWidget* owner, const DetailFactory& detailFact
   auto container = Create<TDlgDetailContainer>(owner);
   container->setObjectName(name);
   container->setWindowTitle(caption);
-  TDlgDetailBase* detail = detailFactory(container.get());
-  container->SetDetail(detail);
+  container->SetDetail(detailFactory(container.get()));
+  TDlgDetailBase* detail = container->Detail();
   detail->LoadFromDatabase();
   detail->WriteBO(bo);
   container->GlobalState().LoadPanelSettings(detail->pnBase);

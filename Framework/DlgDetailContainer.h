@@ -3,6 +3,7 @@
 #include "Framework/DlgBase.h"
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class TDlgDetailBase;
@@ -16,12 +17,12 @@ public:
   explicit TDlgDetailContainer(QWidget* owner = nullptr);
   ~TDlgDetailContainer() override;
 
-  using DetailFactory = std::function<TDlgDetailBase*(QWidget* owner)>;
+  using DetailFactory = std::function<std::unique_ptr<TDlgDetailBase>(QWidget* owner)>;
   // Returns the modal result (QDialog::Accepted on "Ü&bernehmen").
   static int Execute(QWidget* owner, const DetailFactory& detail, const QString& name, const QString& caption,
                      TBOBase& bo);
 
-  void SetDetail(TDlgDetailBase* detail);
+  void SetDetail(std::unique_ptr<TDlgDetailBase> detail);
   TDlgDetailBase* Detail() const { return m_detail; }
   void AcceptInto(TBOBase& bo);
 

@@ -44,8 +44,8 @@ QWidget* newPanel(QWidget* parent, const char* name)
 // Panels fill the width of their parent, as a panel aligned to the top or bottom does.
 void fillWidth(TPositionManager& pm, QWidget* panel)
 {
-  pm.AddRule(new TPRSnapTo(panel, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(panel, TExtendTo::xHorizontalTotal, nullptr, 0));
+  pm.AddRule<TPRSnapTo>(panel, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(panel, TExtendTo::xHorizontalTotal, nullptr, 0);
 }
 
 }  // namespace
@@ -70,20 +70,20 @@ TDlgSelectorBase::TDlgSelectorBase(QWidget* owner) : TDlgBase(owner)
   connect(edSelector, &QComboBox::editTextChanged, this, [this] { SelectionTimer->start(); });
 
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRResizeButton(lblSelector, 0));
-  pm.AddRule(new TPRSnapTo(lblSelector, TSnapTo::stLeft, 5));
-  pm.AddRule(new TPRSnapTo(edSelector, TSnapTo::stTop, 5));
-  pm.AddRule(new TPRPosition(edSelector, TPosition::isRightOf, lblSelector, 8));
-  pm.AddRule(new TPRExtent(edSelector, TExtendTo::xHorizontalTotal, nullptr, 5));
-  pm.AddRule(new TPRAlignment(lblSelector, TAlignment::isTopAlignedWith, edSelector));
+  pm.AddRule<TPRResizeButton>(lblSelector, 0);
+  pm.AddRule<TPRSnapTo>(lblSelector, TSnapTo::stLeft, 5);
+  pm.AddRule<TPRSnapTo>(edSelector, TSnapTo::stTop, 5);
+  pm.AddRule<TPRPosition>(edSelector, TPosition::isRightOf, lblSelector, 8);
+  pm.AddRule<TPRExtent>(edSelector, TExtendTo::xHorizontalTotal, nullptr, 5);
+  pm.AddRule<TPRAlignment>(lblSelector, TAlignment::isTopAlignedWith, edSelector);
 }
 
 TDlgSelectorBase::~TDlgSelectorBase() = default;
 
 void TDlgSelectorBase::Initialize()
 {
-  m_boSelected.reset(static_cast<TBOBase*>(GetSelectorBOClass().Create()));
-  m_selectorFilter.reset(static_cast<TEnumerateFilterBase*>(GetSelectorFilterClass().Create()));
+  m_boSelected = GetSelectorBOClass().CreateAs<TBOBase>();
+  m_selectorFilter = GetSelectorFilterClass().CreateAs<TEnumerateFilterBase>();
   PositionManager().ApplyPositionRules();
 }
 
@@ -256,15 +256,15 @@ TDlgNamedDetail::TDlgNamedDetail(QWidget* owner) : TDlgDetailBase(owner)
 
   TPositionManager& pm = PositionManager();
   fillWidth(pm, pnName);
-  pm.AddRule(new TPRResizeButton(CaptionName, 0));
-  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRResizeEdit(edName, QString()));
-  pm.AddRule(new TPRSnapTo(edName, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRPosition(edName, TPosition::isBelowOf, CaptionName, 2));
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontalTotal, nullptr, 2));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+  pm.AddRule<TPRResizeButton>(CaptionName, 0);
+  pm.AddRule<TPRSnapTo>(CaptionName, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRResizeEdit>(edName, QString());
+  pm.AddRule<TPRSnapTo>(edName, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRSnapTo>(CaptionName, TSnapTo::stTop, 2);
+  pm.AddRule<TPRPosition>(edName, TPosition::isBelowOf, CaptionName, 2);
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontalTotal, nullptr, 2);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 bool TDlgNamedDetail::GetValid() const
@@ -309,8 +309,7 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
 {
   const TGridColumnInfo& column = m_screen->GridInfo().at(index.column());
   if (role == Qt::TextAlignmentRole)
-    return int((column.Alignment == 1 ? Qt::AlignRight : column.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-               Qt::AlignVCenter);
+    return (column.Alignment | Qt::AlignVCenter).toInt();
   if (role != Qt::DisplayRole || index.row() >= m_screen->BOList().Count())
     return {};
   return m_screen->GetCellText(*m_screen->BOList().Items(index.row()), index.column());
@@ -328,7 +327,7 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
     return column.Caption;
   }
   if (role == Qt::TextAlignmentRole)
-    return int(column.Alignment == 1 ? Qt::AlignRight : column.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    return column.Alignment.toInt();
   return {};
 }
 
@@ -352,8 +351,8 @@ TDlgGridBase::TDlgGridBase(QWidget* owner) : TDlgBase(owner)
   Grid->horizontalHeader()->setSectionsClickable(true);
   Grid->horizontalHeader()->setHighlightSections(false);
   Grid->setAlternatingRowColors(true);
-  m_model = new TGridModel(this);
-  Grid->setModel(m_model);
+  m_model = std::make_unique<TGridModel>(this);
+  Grid->setModel(m_model.get());
 
   auto action = [this](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
     auto* a = new QAction(text, this);
@@ -402,25 +401,19 @@ TDlgGridBase::TDlgGridBase(QWidget* owner) : TDlgBase(owner)
 
 TDlgGridBase::~TDlgGridBase()
 {
-  // Children outlive the members of this class; they must not reach back into them.
+  // The members take the parts down; meanwhile the view holds no model and notifications are ignored.
   m_initialized = false;
   Grid->setModel(nullptr);
-  delete m_model;
-  m_model = nullptr;
-  delete m_selector;
-  delete m_detail;
-  m_selector = nullptr;
-  m_detail = nullptr;
 }
 
-TDlgSelectorBase* TDlgGridBase::CreateSelector()
+std::unique_ptr<TDlgSelectorBase> TDlgGridBase::CreateSelector()
 {
-  return new TDlgNoSelector(this);
+  return std::make_unique<TDlgNoSelector>(this);
 }
 
 void TDlgGridBase::Initialize()
 {
-  m_filter.reset(static_cast<TEnumerateFilterBase*>(GetEnumerateFilterClass().Create()));
+  m_filter = GetEnumerateFilterClass().CreateAs<TEnumerateFilterBase>();
   SetupGridColumns();
   m_model->Reset();
   for (int i = 0; i < m_gridInfo.size(); ++i)
@@ -441,7 +434,7 @@ void TDlgGridBase::Initialize()
   m_selector->Initialize();
   m_selector->SetNotifyWhenFullyVisible(this);
   m_selector->OnSelectionChanged = [this](const TSelectionInfo& s) { Guarded([&] { SelectorChanged(s); }); };
-  pnSelector->setVisible(!qobject_cast<TDlgNoSelector*>(m_selector));
+  pnSelector->setVisible(!qobject_cast<TDlgNoSelector*>(m_selector.get()));
   if (auto* selectorFilter = dynamic_cast<TEnumerateFilterSelector*>(m_filter.get()))
     selectorFilter->SetSelector(m_selector->BOSelected());
 
@@ -449,29 +442,29 @@ void TDlgGridBase::Initialize()
   for (QWidget* panel : {pnSelector, pnGrid, pnDisplayArea, pnButtons})
     fillWidth(pm, panel);
   for (QPushButton* b : {btnLeft, btnMiddle, btnRight})
-    pm.AddRule(new TPRResizeBitBtn(b, 5));
-  pm.AddRule(new TPRResizeGrid(Grid));
-  pm.AddRule(new TPRSnapTo(btnRight, TSnapTo::stRight, 2));
-  pm.AddRule(new TPRPosition(btnMiddle, TPosition::isLeftOf, btnRight, 4));
-  pm.AddRule(new TPRPosition(btnLeft, TPosition::isLeftOf, btnMiddle, 4));
+    pm.AddRule<TPRResizeBitBtn>(b, 5);
+  pm.AddRule<TPRResizeGrid>(Grid);
+  pm.AddRule<TPRSnapTo>(btnRight, TSnapTo::stRight, 2);
+  pm.AddRule<TPRPosition>(btnMiddle, TPosition::isLeftOf, btnRight, 4);
+  pm.AddRule<TPRPosition>(btnLeft, TPosition::isLeftOf, btnMiddle, 4);
   for (QPushButton* b : {btnRight, btnMiddle, btnLeft})
-    pm.AddRule(new TPRSnapTo(b, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRSurround(pnButtons, sdVertical, 2));
-  pm.AddRule(new TPRSnapTo(pnButtons, TSnapTo::stBottom, 0));
-  pm.AddRule(new TPRPosition(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0));
-  pm.AddRule(new TPREmbeddedDlg(pnDisplayArea, m_detail, TSnapTo::stBottom));
-  pm.AddRule(new TPREmbeddedDlg(pnSelector, m_selector, TSnapTo::stTop));
-  pm.AddRule(new TPRPosition(pnGrid, TPosition::isBelowOf, pnSelector, 0));
-  pm.AddRule(new TPRExtent(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0));
-  pm.AddRule(new TPRSnapTo(lblDataRowcount, TSnapTo::stTop, 3));
-  pm.AddRule(new TPRSnapTo(lblDataRowcount, TSnapTo::stLeft, 3));
-  pm.AddRule(new TPRResizeButton(lblDataRowcount, 0));
-  pm.AddRule(new TPRPosition(Grid, TPosition::isBelowOf, lblDataRowcount, 5));
-  pm.AddRule(new TPRSnapTo(Grid, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xVerticalTotal, nullptr, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddSubForm(m_selector);
-  pm.AddSubForm(m_detail);
+    pm.AddRule<TPRSnapTo>(b, TSnapTo::stTop, 2);
+  pm.AddRule<TPRSurround>(pnButtons, sdVertical, 2);
+  pm.AddRule<TPRSnapTo>(pnButtons, TSnapTo::stBottom, 0);
+  pm.AddRule<TPRPosition>(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0);
+  pm.AddRule<TPREmbeddedDlg>(pnDisplayArea, m_detail.get(), TSnapTo::stBottom);
+  pm.AddRule<TPREmbeddedDlg>(pnSelector, m_selector.get(), TSnapTo::stTop);
+  pm.AddRule<TPRPosition>(pnGrid, TPosition::isBelowOf, pnSelector, 0);
+  pm.AddRule<TPRExtent>(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0);
+  pm.AddRule<TPRSnapTo>(lblDataRowcount, TSnapTo::stTop, 3);
+  pm.AddRule<TPRSnapTo>(lblDataRowcount, TSnapTo::stLeft, 3);
+  pm.AddRule<TPRResizeButton>(lblDataRowcount, 0);
+  pm.AddRule<TPRPosition>(Grid, TPosition::isBelowOf, lblDataRowcount, 5);
+  pm.AddRule<TPRSnapTo>(Grid, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xVerticalTotal, nullptr, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddSubForm(m_selector.get());
+  pm.AddSubForm(m_detail.get());
   pm.AddSubForm(pnButtons);
 
   m_initialized = true;
@@ -650,7 +643,7 @@ void TDlgGridBase::SelectRowById(int id)
     }
 }
 
-void TDlgGridBase::SetInputStatus(int status)
+void TDlgGridBase::SetInputStatus(InputStatus status)
 {
   auto assign = [](QPushButton* button, QAction* action) {
     button->setProperty("velmoraAction", QVariant::fromValue(action));
@@ -753,7 +746,7 @@ void TDlgGridBase::doNew()
   if (!GetNewAllowed())
     return;
   SetInputStatus(isNew);
-  std::unique_ptr<TBOBase> fresh(CreateNewItem(GetSelectedParentId()));
+  const std::unique_ptr<TBOBase> fresh = CreateNewItem(GetSelectedParentId());
   m_detail->WriteBO(*fresh);
   m_detail->GotoFirstControl();
   UpdateActions();
@@ -779,7 +772,7 @@ void TDlgGridBase::doAccept()
       TBOBase* bo = CurrentBO();
       if (!bo)
         throw EUserInterfaceException(QStringLiteral("Kein BO in Liste"));
-      std::unique_ptr<TBOBase> edited(static_cast<TBOBase*>(bo->Clone()));
+      const std::unique_ptr<TBOBase> edited = bo->CloneAs<TBOBase>();
       m_detail->ReadBO(*edited);
       SaveToDatabase(*edited);
       if (edited->Id() == -1) {  // the row vanished meanwhile
@@ -796,11 +789,11 @@ void TDlgGridBase::doAccept()
     } else if (m_inputStatus == isNew) {
       // The new object joins the list only once it is stored, so a failed
       // save leaves no phantom row and the typed values stay in the detail.
-      std::unique_ptr<TBOBase> fresh(CreateNewItem(GetSelectedParentId()));
+      std::unique_ptr<TBOBase> fresh = CreateNewItem(GetSelectedParentId());
       m_detail->ReadBO(*fresh);
       SaveToDatabase(*fresh);
       saved = fresh.get();
-      m_list.Add(fresh.release());
+      m_list.Add(std::move(fresh));
     }
   } catch (const std::exception&) {
     Guarded([this] { m_detail->RefreshData(); });
@@ -912,12 +905,12 @@ void TDlgRowSortableBase::Initialize()
   TDlgGridBase::Initialize();
   // The sort buttons stand right of the grid; the later width rule wins over the base's.
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRSnapTo(btnMoveUp, TSnapTo::stTop, 0));
-  pm.AddRule(new TPRPosition(btnMoveDown, TPosition::isBelowOf, btnMoveUp, 4));
-  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
-  pm.AddRule(new TPRSnapTo(pnSortButtons, TSnapTo::stRight, 0));
-  pm.AddRule(new TPRAlignment(pnSortButtons, TAlignment::isTopAlignedWith, Grid));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontal, pnSortButtons, 4));
+  pm.AddRule<TPRSnapTo>(btnMoveUp, TSnapTo::stTop, 0);
+  pm.AddRule<TPRPosition>(btnMoveDown, TPosition::isBelowOf, btnMoveUp, 4);
+  pm.AddRule<TPRSurround>(pnSortButtons, sdHorizontal | sdVertical, 4);
+  pm.AddRule<TPRSnapTo>(pnSortButtons, TSnapTo::stRight, 0);
+  pm.AddRule<TPRAlignment>(pnSortButtons, TAlignment::isTopAlignedWith, Grid);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontal, pnSortButtons, 4);
   pm.ApplyPositionRules();
   connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { UpdateActions(); });
   auto update = [this] {
@@ -1010,20 +1003,20 @@ void TDlgStammdaten::Initialize()
   btnSearchReplace->setVisible(GetBOClass() && layer().IsSearchAndReplaceAvailableFor(*GetBOClass()));
   TPositionManager& pm = PositionManager();
   fillWidth(pm, pnClose);
-  pm.AddRule(new TPRSnapTo(btnSearchReplace, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRPosition(btnSearchReplace, TPosition::isBelowOf, btnMoveDown, 12));
-  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
-  pm.AddRule(new TPRResizeBitBtn(btnClose, 4));
-  pm.AddRule(new TPRSnapTo(btnClose, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRSurround(pnClose, sdVertical, 2));
-  pm.AddRule(new TPRCenter(btnClose, CenterHorizontal));
-  pm.AddRule(new TPRSnapTo(pnClose, TSnapTo::stBottom, 0));
-  pm.AddRule(new TPRPosition(pnButtons, TPosition::isAboveOf, pnClose, 0));
-  pm.AddRule(new TPRPosition(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0));
-  pm.AddRule(new TPREmbeddedDlg(pnDisplayArea, DlgDetail(), TSnapTo::stBottom));
-  pm.AddRule(new TPREmbeddedDlg(pnSelector, DlgSelector(), TSnapTo::stTop));
-  pm.AddRule(new TPRExtent(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xVerticalTotal, nullptr, 0));
+  pm.AddRule<TPRSnapTo>(btnSearchReplace, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRPosition>(btnSearchReplace, TPosition::isBelowOf, btnMoveDown, 12);
+  pm.AddRule<TPRSurround>(pnSortButtons, sdHorizontal | sdVertical, 4);
+  pm.AddRule<TPRResizeBitBtn>(btnClose, 4);
+  pm.AddRule<TPRSnapTo>(btnClose, TSnapTo::stTop, 2);
+  pm.AddRule<TPRSurround>(pnClose, sdVertical, 2);
+  pm.AddRule<TPRCenter>(btnClose, CenterHorizontal);
+  pm.AddRule<TPRSnapTo>(pnClose, TSnapTo::stBottom, 0);
+  pm.AddRule<TPRPosition>(pnButtons, TPosition::isAboveOf, pnClose, 0);
+  pm.AddRule<TPRPosition>(pnDisplayArea, TPosition::isAboveOf, pnButtons, 0);
+  pm.AddRule<TPREmbeddedDlg>(pnDisplayArea, DlgDetail(), TSnapTo::stBottom);
+  pm.AddRule<TPREmbeddedDlg>(pnSelector, DlgSelector(), TSnapTo::stTop);
+  pm.AddRule<TPRExtent>(pnGrid, TExtendTo::xVertical, pnDisplayArea, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xVerticalTotal, nullptr, 0);
   pm.ApplyPositionRules();
   SetInputStatus(m_inputStatus);
 }
@@ -1032,7 +1025,7 @@ void TDlgStammdaten::SetupGridColumns()
 {
   TGridColumnInfo name;
   name.Caption = QStringLiteral("Name");
-  name.Alignment = 2;
+  name.Alignment = Qt::AlignHCenter;
   name.Width = 240;
   m_gridInfo << name;
 }
@@ -1042,14 +1035,14 @@ QString TDlgStammdaten::GetCellText(const TBOBase& bo, int column) const
   return column == 0 ? static_cast<const TBONamed&>(bo).Name : QString();
 }
 
-TDlgDetailBase* TDlgStammdaten::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgStammdaten::CreateDetailDialog()
 {
-  auto* detail = new TDlgNamedDetail(this);
+  auto detail = std::make_unique<TDlgNamedDetail>(this);
   detail->SetInternalBO(CreateNewItem(-1));
   return detail;
 }
 
-void TDlgStammdaten::SetInputStatus(int status)
+void TDlgStammdaten::SetInputStatus(InputStatus status)
 {
   TDlgRowSortableBase::SetInputStatus(status);
   if (btnClose) {

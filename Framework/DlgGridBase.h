@@ -26,7 +26,7 @@ using TBOCompare = std::function<bool(const TBOBase* a, const TBOBase* b)>;  // 
 
 struct TGridColumnInfo {
   QString Caption;
-  int Alignment = 0;  // 0 left, 1 right, 2 centre
+  Qt::Alignment Alignment = Qt::AlignLeft;  // horizontal only
   bool Sortable = false;
   TBOCompare Descending;
   TBOCompare Ascending;
@@ -122,7 +122,7 @@ public:
   virtual void ReadBO(TBOBase& bo);
   virtual void GotoFirstControl();
   void SetDisplayEnabled(bool enabled);
-  void SetInternalBO(TBOBase* bo) { m_bo.reset(bo); }
+  void SetInternalBO(std::unique_ptr<TBOBase> bo) { m_bo = std::move(bo); }
   TBOBase* InternalBO() const { return m_bo.get(); }
   void RefreshData() override { LoadFromDatabase(); }
 
@@ -177,6 +177,7 @@ class TDlgGridBase : public TDlgBase {
 
 public:
   enum InputStatus { isDisabled = 1, isBrowsing = 2, isEditing = 3, isNew = 4 };
+  Q_ENUM(InputStatus)
 
   explicit TDlgGridBase(QWidget* owner = nullptr);
   ~TDlgGridBase() override;
@@ -185,10 +186,10 @@ public:
   virtual const TClassInfo* GetBOClass() const { return nullptr; }
   virtual const TClassInfo& GetEnumerateFilterClass() const { return TEnumerateFilterNoFilter::StaticClass(); }
   virtual void SetupGridColumns() = 0;
-  virtual TBOBase* CreateNewItem(int parentId) = 0;
-  virtual TDlgDetailBase* CreateDetailDialog() = 0;
+  virtual std::unique_ptr<TBOBase> CreateNewItem(int parentId) = 0;
+  virtual std::unique_ptr<TDlgDetailBase> CreateDetailDialog() = 0;
   virtual QString GetCellText(const TBOBase& bo, int column) const = 0;
-  virtual TDlgSelectorBase* CreateSelector();  // the no-selector by default
+  virtual std::unique_ptr<TDlgSelectorBase> CreateSelector();  // the no-selector by default
 
   // --- behaviour a screen may change --------------------------------------------
   virtual bool GetNewAllowed() const;
@@ -197,7 +198,7 @@ public:
   virtual void AdjustFilter(TEnumerateFilterBase&) {}
   virtual void SelectRowById(int id);
   virtual void EnumerateList();
-  virtual void SetInputStatus(int status);
+  virtual void SetInputStatus(InputStatus status);
   virtual int GetSelectedParentId() const;
   virtual void SaveToDatabase(TBOBase& bo);
   virtual void SortList();
@@ -219,10 +220,10 @@ public:
   const QList<TGridColumnInfo>& GridInfo() const { return m_gridInfo; }
   QList<TGridColumnInfo>& GridInfo() { return m_gridInfo; }
   TEnumerateFilterBase* EnumerateFilter() const { return m_filter.get(); }
-  TDlgSelectorBase* DlgSelector() const { return m_selector; }
+  TDlgSelectorBase* DlgSelector() const { return m_selector.get(); }
   TSynchronizer& Synchronizer() { return m_synchronizer; }
-  TDlgDetailBase* DlgDetail() const { return m_detail; }
-  int InputStatusValue() const { return m_inputStatus; }
+  TDlgDetailBase* DlgDetail() const { return m_detail.get(); }
+  InputStatus InputStatusValue() const { return m_inputStatus; }
   const TSortStatus& SortStatus() const { return m_sortStatus; }
   TBOBase* CurrentBO() const;
   int CurrentRow() const;
@@ -266,12 +267,13 @@ protected:
   std::unique_ptr<TEnumerateFilterBase> m_filter;
   QList<TGridColumnInfo> m_gridInfo;
   TSortStatus m_sortStatus;
-  int m_inputStatus = isDisabled;
+  InputStatus m_inputStatus = isDisabled;
   bool m_pendingDelete = false;
   bool m_skipEnumeration = false;
-  TDlgSelectorBase* m_selector = nullptr;
-  TDlgDetailBase* m_detail = nullptr;
-  TGridModel* m_model = nullptr;
+  // Destroyed in reverse order: model, selector, detail, all before the list and filter they use.
+  std::unique_ptr<TDlgDetailBase> m_detail;
+  std::unique_ptr<TDlgSelectorBase> m_selector;
+  std::unique_ptr<TGridModel> m_model;
   TSynchronizer m_synchronizer;
   bool m_initialized = false;
 };
@@ -303,8 +305,8 @@ public:
   void Initialize() override;
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
-  void SetInputStatus(int status) override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
+  void SetInputStatus(InputStatus status) override;
 
   QWidget* pnClose = nullptr;
   QPushButton* btnClose = nullptr;

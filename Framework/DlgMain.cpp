@@ -96,7 +96,7 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   m_pageController.RegisterDisplayArea(m_displayArea);
   m_pageController.RegisterGlobalState(m_globalState.get());
   const QIcon infoIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
-  m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, 0);
+  m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, velmora::Right::KeinRecht);
   m_pageController.RegisterTabControl(m_pageSelector);
   connect(m_pageSelector, &QTabBar::currentChanged, this, [this](int i) { onTabChanged(i); });
 
@@ -122,11 +122,11 @@ TDlgMain::~TDlgMain()
   }
 }
 
-QAction* TDlgMain::addAction(QMenu* menu, const QString& name, const QString& caption, int rightCode)
+QAction* TDlgMain::addAction(QMenu* menu, const QString& name, const QString& caption, velmora::Right rightCode)
 {
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
-  if (rightCode != 0)
+  if (rightCode != velmora::Right::KeinRecht)
     SetRightCode(action, rightCode);
   if (menu)
     menu->addAction(action);
@@ -136,6 +136,7 @@ QAction* TDlgMain::addAction(QMenu* menu, const QString& name, const QString& ca
 
 void TDlgMain::buildMenu()
 {
+  using velmora::Right;
   QMenu* anwender = m_menuBar->addMenu(QStringLiteral("An&wender"));
   addAction(anwender, QStringLiteral("ActLogIn"), QStringLiteral("Anmelden"));
   addAction(anwender, QStringLiteral("ActChangePassword"), QStringLiteral("Kennwort ändern"));
@@ -144,31 +145,31 @@ void TDlgMain::buildMenu()
   addAction(anwender, QStringLiteral("ActBeenden"), QStringLiteral("Beenden"));
 
   QMenu* klienten = m_menuBar->addMenu(QStringLiteral("K&lienten"));
-  addAction(klienten, QStringLiteral("ActKlienten"), QStringLiteral("Klienten..."), 2006);
-  addAction(klienten, QStringLiteral("ActFamilienstand"), QStringLiteral("Familienstand..."), 2005);
-  addAction(klienten, QStringLiteral("ActOrt"), QStringLiteral("Ort..."), 2007);
+  addAction(klienten, QStringLiteral("ActKlienten"), QStringLiteral("Klienten..."), Right::Klienten);
+  addAction(klienten, QStringLiteral("ActFamilienstand"), QStringLiteral("Familienstand..."), Right::Familienstaende);
+  addAction(klienten, QStringLiteral("ActOrt"), QStringLiteral("Ort..."), Right::Orte);
 
   QMenu* studium = m_menuBar->addMenu(QStringLiteral("&Studium"));
-  addAction(studium, QStringLiteral("ActStudienrichtung"), QStringLiteral("Studienrichtung..."), 2008);
-  addAction(studium, QStringLiteral("ActStudienrichtungsgruppen"), QStringLiteral("Studienrichtungsgruppen..."), 2009);
-  addAction(studium, QStringLiteral("ActUniversitaet"), QStringLiteral("Universität..."), 2011);
-  addAction(studium, QStringLiteral("ActFakultaet"), QStringLiteral("Fakultät..."), 2010);
-  addAction(studium, QStringLiteral("ActZuordnung"), QStringLiteral("Zuordnung..."), 2012);
+  addAction(studium, QStringLiteral("ActStudienrichtung"), QStringLiteral("Studienrichtung..."), Right::Studienrichtungen);
+  addAction(studium, QStringLiteral("ActStudienrichtungsgruppen"), QStringLiteral("Studienrichtungsgruppen..."), Right::Studienrichtungsgruppen);
+  addAction(studium, QStringLiteral("ActUniversitaet"), QStringLiteral("Universität..."), Right::Universitaeten);
+  addAction(studium, QStringLiteral("ActFakultaet"), QStringLiteral("Fakultät..."), Right::Fakultaeten);
+  addAction(studium, QStringLiteral("ActZuordnung"), QStringLiteral("Zuordnung..."), Right::Zuordnung);
 
   QMenu* beratung = m_menuBar->addMenu(QStringLiteral("&Beratung"));
-  addAction(beratung, QStringLiteral("ActBetreuer"), QStringLiteral("Betreuer..."), 2002);
-  addAction(beratung, QStringLiteral("ActThema"), QStringLiteral("Thema..."), 2004);
-  addAction(beratung, QStringLiteral("ActGruppeArt"), QStringLiteral("Gruppenart..."), 2003);
-  addAction(beratung, QStringLiteral("ActBeratungsart"), QStringLiteral("Beratungsart..."), 2001);
+  addAction(beratung, QStringLiteral("ActBetreuer"), QStringLiteral("Betreuer..."), Right::Betreuer);
+  addAction(beratung, QStringLiteral("ActThema"), QStringLiteral("Thema..."), Right::Themen);
+  addAction(beratung, QStringLiteral("ActGruppeArt"), QStringLiteral("Gruppenart..."), Right::Gruppenarten);
+  addAction(beratung, QStringLiteral("ActBeratungsart"), QStringLiteral("Beratungsart..."), Right::Beratungsarten);
   addAction(beratung, QStringLiteral("ActTerminart"), QStringLiteral("Terminart..."));
 
   QMenu* datenbank = m_menuBar->addMenu(QStringLiteral("&Datenbank"));
-  addAction(datenbank, QStringLiteral("ActAnwenderverwaltung"), QStringLiteral("Anwenderverwaltung..."), 1004);
-  addAction(datenbank, QStringLiteral("ActBerechtigungen"), QStringLiteral("Berechtigungen..."), 1001);
-  addAction(datenbank, QStringLiteral("ActBackup"), QStringLiteral("Sichern..."), 1002);
-  addAction(datenbank, QStringLiteral("ActRestore"), QStringLiteral("Wiederherstellen..."), 1003);
+  addAction(datenbank, QStringLiteral("ActAnwenderverwaltung"), QStringLiteral("Anwenderverwaltung..."), Right::Anwenderverwaltung);
+  addAction(datenbank, QStringLiteral("ActBerechtigungen"), QStringLiteral("Berechtigungen..."), Right::Berechtigungen);
+  addAction(datenbank, QStringLiteral("ActBackup"), QStringLiteral("Sichern..."), Right::Sichern);
+  addAction(datenbank, QStringLiteral("ActRestore"), QStringLiteral("Wiederherstellen..."), Right::Wiederherstellen);
   datenbank->addSeparator();
-  addAction(datenbank, QStringLiteral("ActDeleteWizard"), QStringLiteral("&Löschassistent..."), 7001);
+  addAction(datenbank, QStringLiteral("ActDeleteWizard"), QStringLiteral("&Löschassistent..."), Right::Loeschassistent);
   datenbank->addSeparator();
   addAction(datenbank, QStringLiteral("ActReconnect"), QStringLiteral("Neu Verbinden"));
   datenbank->addSeparator();
@@ -177,7 +178,7 @@ void TDlgMain::buildMenu()
   QMenu* administration = m_menuBar->addMenu(QStringLiteral("Adminis&tration"));
   addAction(administration, QStringLiteral("ActRegister"), QStringLiteral("&Module registrieren"))->setVisible(false);
   addAction(administration, QStringLiteral("ActUnregister"), QStringLiteral("&Registrierung aufheben"))->setVisible(false);
-  addAction(administration, QStringLiteral("ActDisplay"), QStringLiteral("&Optionen..."), 1005);
+  addAction(administration, QStringLiteral("ActDisplay"), QStringLiteral("&Optionen..."), Right::Optionen);
 
   m_menuBar->addAction(addAction(nullptr, QStringLiteral("ActRefresh"), QStringLiteral("&Aktualisieren!")));
   m_menuBar->addAction(addAction(nullptr, QStringLiteral("ActPerformance"), QStringLiteral("Leistung")));
@@ -284,7 +285,7 @@ void TDlgMain::UpdateActions()
     const QString& name = it.key();
     QAction* action = it.value();
     bool enabled = m_available.contains(name);
-    if (const int code = RightCode(action))
+    if (const velmora::Right code = RightCode(action); code != velmora::Right::KeinRecht)
       enabled = enabled && rights.HasRight(code);
     if (name == QLatin1String("ActLogIn"))
       enabled = enabled && !loggedIn;

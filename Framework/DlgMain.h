@@ -57,7 +57,8 @@ private:
   // Creates and registers the global state before the base class needs it.
   static QWidget* prepareGlobalState(const QString& settingsFolder);
 
-  QAction* addAction(QMenu* menu, const QString& name, const QString& caption, int rightCode = 0);
+  QAction* addAction(QMenu* menu, const QString& name, const QString& caption,
+                     velmora::Right rightCode = velmora::Right::KeinRecht);
   void buildMenu();
   void connectAtStartup();
   QString connectionProblem();  // connects; empty when the database can be worked on

@@ -50,43 +50,43 @@ TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
   }
 
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRResizeBitBtn(btnOk, 5));
-  pm.AddRule(new TPRResizeBitBtn(btnCancel, 5));
-  pm.AddRule(new TPRSnapTo(rbNurNummer, TSnapTo::stLeft, 10));
-  pm.AddRule(new TPRResizeCheckBox(rbNurNummer));
-  pm.AddRule(new TPRResizeCheckBox(rbNameUndNummer));
-  pm.AddRule(new TPRSnapTo(rbNurNummer, TSnapTo::stTop, 24));
-  pm.AddRule(new TPRPosition(rbNameUndNummer, TPosition::isBelowOf, rbNurNummer, 4));
-  pm.AddRule(new TPRAlignment(rbNameUndNummer, TAlignment::isLeftAlignedWith, rbNurNummer));
-  pm.AddRule(new TPRSnapTo(rgKlient, TSnapTo::stLeft, 10));
-  pm.AddRule(new TPRSnapTo(rgKlient, TSnapTo::stTop, 10));
-  pm.AddRule(new TPRSurround(rgKlient, sdHorizontal | sdVertical, 10));
+  pm.AddRule<TPRResizeBitBtn>(btnOk, 5);
+  pm.AddRule<TPRResizeBitBtn>(btnCancel, 5);
+  pm.AddRule<TPRSnapTo>(rbNurNummer, TSnapTo::stLeft, 10);
+  pm.AddRule<TPRResizeCheckBox>(rbNurNummer);
+  pm.AddRule<TPRResizeCheckBox>(rbNameUndNummer);
+  pm.AddRule<TPRSnapTo>(rbNurNummer, TSnapTo::stTop, 24);
+  pm.AddRule<TPRPosition>(rbNameUndNummer, TPosition::isBelowOf, rbNurNummer, 4);
+  pm.AddRule<TPRAlignment>(rbNameUndNummer, TAlignment::isLeftAlignedWith, rbNurNummer);
+  pm.AddRule<TPRSnapTo>(rgKlient, TSnapTo::stLeft, 10);
+  pm.AddRule<TPRSnapTo>(rgKlient, TSnapTo::stTop, 10);
+  pm.AddRule<TPRSurround>(rgKlient, sdHorizontal | sdVertical, 10);
   for (QFrame* bevel : bevels) {
-    pm.AddRule(new TPRSnapTo(bevel, TSnapTo::stLeft, 10));
-    pm.AddRule(new TPRExtent(bevel, TExtendTo::xHorizontalTotal, nullptr, 12));
+    pm.AddRule<TPRSnapTo>(bevel, TSnapTo::stLeft, 10);
+    pm.AddRule<TPRExtent>(bevel, TExtendTo::xHorizontalTotal, nullptr, 12);
   }
   for (QCheckBox* box : {edDefaultStudienstatus, cbHideAddressForKlient, edMethodeInhaltDefault}) {
-    pm.AddRule(new TPRResizeCheckBox(box));
-    pm.AddRule(new TPRSnapTo(box, TSnapTo::stLeft, 10));
+    pm.AddRule<TPRResizeCheckBox>(box);
+    pm.AddRule<TPRSnapTo>(box, TSnapTo::stLeft, 10);
   }
-  pm.AddRule(new TPRPosition(bevels[0], TPosition::isBelowOf, rgKlient, 10));
-  pm.AddRule(new TPRPosition(edDefaultStudienstatus, TPosition::isBelowOf, bevels[0], 5));
-  pm.AddRule(new TPRPosition(bevels[1], TPosition::isBelowOf, edDefaultStudienstatus, 5));
-  pm.AddRule(new TPRPosition(cbHideAddressForKlient, TPosition::isBelowOf, bevels[1], 10));
-  pm.AddRule(new TPRPosition(bevels[2], TPosition::isBelowOf, cbHideAddressForKlient, 5));
-  pm.AddRule(new TPRPosition(edMethodeInhaltDefault, TPosition::isBelowOf, bevels[2], 10));
-  pm.AddRule(new TPRPosition(bevels[3], TPosition::isBelowOf, edMethodeInhaltDefault, 5));
-  pm.AddRule(new TPRResizeButton(lblEinheitStudienChecker, 0));
-  pm.AddRule(new TPRSnapTo(lblEinheitStudienChecker, TSnapTo::stLeft, 10));
-  pm.AddRule(new TPRPosition(lblEinheitStudienChecker, TPosition::isBelowOf, bevels[3], 10));
-  pm.AddRule(new TPRResizeEdit(edEinheitStudienChecker, QStringLiteral("99999")));
-  pm.AddRule(new TPRSnapTo(edEinheitStudienChecker, TSnapTo::stLeft, 10));
-  pm.AddRule(new TPRPosition(edEinheitStudienChecker, TPosition::isBelowOf, lblEinheitStudienChecker, 10));
-  pm.AddRule(new TPRSnapTo(btnOk, TSnapTo::stLeft, 10));
-  pm.AddRule(new TPRPosition(btnOk, TPosition::isBelowOf, edEinheitStudienChecker, 15));
-  pm.AddRule(new TPRAlignment(btnCancel, TAlignment::isTopAlignedWith, btnOk));
-  pm.AddRule(new TPRPosition(btnCancel, TPosition::isRightOf, btnOk, 10));
-  pm.AddRule(new TPRResizeDlg(this, 5));
+  pm.AddRule<TPRPosition>(bevels[0], TPosition::isBelowOf, rgKlient, 10);
+  pm.AddRule<TPRPosition>(edDefaultStudienstatus, TPosition::isBelowOf, bevels[0], 5);
+  pm.AddRule<TPRPosition>(bevels[1], TPosition::isBelowOf, edDefaultStudienstatus, 5);
+  pm.AddRule<TPRPosition>(cbHideAddressForKlient, TPosition::isBelowOf, bevels[1], 10);
+  pm.AddRule<TPRPosition>(bevels[2], TPosition::isBelowOf, cbHideAddressForKlient, 5);
+  pm.AddRule<TPRPosition>(edMethodeInhaltDefault, TPosition::isBelowOf, bevels[2], 10);
+  pm.AddRule<TPRPosition>(bevels[3], TPosition::isBelowOf, edMethodeInhaltDefault, 5);
+  pm.AddRule<TPRResizeButton>(lblEinheitStudienChecker, 0);
+  pm.AddRule<TPRSnapTo>(lblEinheitStudienChecker, TSnapTo::stLeft, 10);
+  pm.AddRule<TPRPosition>(lblEinheitStudienChecker, TPosition::isBelowOf, bevels[3], 10);
+  pm.AddRule<TPRResizeEdit>(edEinheitStudienChecker, QStringLiteral("99999"));
+  pm.AddRule<TPRSnapTo>(edEinheitStudienChecker, TSnapTo::stLeft, 10);
+  pm.AddRule<TPRPosition>(edEinheitStudienChecker, TPosition::isBelowOf, lblEinheitStudienChecker, 10);
+  pm.AddRule<TPRSnapTo>(btnOk, TSnapTo::stLeft, 10);
+  pm.AddRule<TPRPosition>(btnOk, TPosition::isBelowOf, edEinheitStudienChecker, 15);
+  pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isTopAlignedWith, btnOk);
+  pm.AddRule<TPRPosition>(btnCancel, TPosition::isRightOf, btnOk, 10);
+  pm.AddRule<TPRResizeDlg>(this, 5);
   resize(260, 40);
   pm.ApplyPositionRules();
 

@@ -41,19 +41,19 @@ TDlgSearchFilter::TDlgSearchFilter(QWidget* owner) : TDlgBase(owner)
   btnSelect->setEnabled(false);
 
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRSnapTo(edFilter, TSnapTo::stLeft, 8));
-  pm.AddRule(new TPRSnapTo(edFilter, TSnapTo::stTop, 8));
-  pm.AddRule(new TPRResizeListbox(edFilterResult, 15, 25, 60));
-  pm.AddRule(new TPRPosition(edFilterResult, TPosition::isBelowOf, edFilter, 6));
-  pm.AddRule(new TPRAlignment(edFilterResult, TAlignment::isLeftAlignedWith, edFilter));
-  pm.AddRule(new TPRResizeReference(edFilter, edFilterResult, TDimension::dWidth));
-  pm.AddRule(new TPRResizeButton(btnSelect, 8));
-  pm.AddRule(new TPRResizeButton(btnCancel, 8));
-  pm.AddRule(new TPRPosition(btnCancel, TPosition::isBelowOf, edFilterResult, 8));
-  pm.AddRule(new TPRAlignment(btnCancel, TAlignment::isRightAlignedWith, edFilterResult));
-  pm.AddRule(new TPRPosition(btnSelect, TPosition::isLeftOf, btnCancel, 6));
-  pm.AddRule(new TPRAlignment(btnSelect, TAlignment::isTopAlignedWith, btnCancel));
-  pm.AddRule(new TPRResizeDlg(this, 8));
+  pm.AddRule<TPRSnapTo>(edFilter, TSnapTo::stLeft, 8);
+  pm.AddRule<TPRSnapTo>(edFilter, TSnapTo::stTop, 8);
+  pm.AddRule<TPRResizeListbox>(edFilterResult, 15, 25, 60);
+  pm.AddRule<TPRPosition>(edFilterResult, TPosition::isBelowOf, edFilter, 6);
+  pm.AddRule<TPRAlignment>(edFilterResult, TAlignment::isLeftAlignedWith, edFilter);
+  pm.AddRule<TPRResizeReference>(edFilter, edFilterResult, TDimension::dWidth);
+  pm.AddRule<TPRResizeButton>(btnSelect, 8);
+  pm.AddRule<TPRResizeButton>(btnCancel, 8);
+  pm.AddRule<TPRPosition>(btnCancel, TPosition::isBelowOf, edFilterResult, 8);
+  pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isRightAlignedWith, edFilterResult);
+  pm.AddRule<TPRPosition>(btnSelect, TPosition::isLeftOf, btnCancel, 6);
+  pm.AddRule<TPRAlignment>(btnSelect, TAlignment::isTopAlignedWith, btnCancel);
+  pm.AddRule<TPRResizeDlg>(this, 8);
   resize(40, 40);
   pm.ApplyPositionRules();
 }

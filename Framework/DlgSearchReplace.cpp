@@ -40,28 +40,28 @@ TDlgSearchReplace::TDlgSearchReplace(QWidget* owner) : TDlgBase(owner)
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   TPositionManager& pm = PositionManager();
-  pm.AddRule(new TPRResizeButton(lblSearch, 0));
-  pm.AddRule(new TPRResizeButton(lblReplace, 0));
-  pm.AddRule(new TPRSnapTo(lblSearch, TSnapTo::stLeft, 8));
-  pm.AddRule(new TPRSnapTo(lblSearch, TSnapTo::stTop, 10));
-  pm.AddRule(new TPRResizeComboBoxWidth(edSearchFor, 28));
-  pm.AddRule(new TPRResizeComboBoxWidth(edReplaceWith, 28));
-  pm.AddRule(new TPRPosition(edSearchFor, TPosition::isBelowOf, lblSearch, 2));
-  pm.AddRule(new TPRAlignment(edSearchFor, TAlignment::isLeftAlignedWith, lblSearch));
-  pm.AddRule(new TPRPosition(lblReplace, TPosition::isBelowOf, edSearchFor, 8));
-  pm.AddRule(new TPRAlignment(lblReplace, TAlignment::isLeftAlignedWith, lblSearch));
-  pm.AddRule(new TPRPosition(edReplaceWith, TPosition::isBelowOf, lblReplace, 2));
-  pm.AddRule(new TPRAlignment(edReplaceWith, TAlignment::isLeftAlignedWith, lblSearch));
-  pm.AddRule(new TPRResizeCheckBox(edDeleteAfterReplace));
-  pm.AddRule(new TPRPosition(edDeleteAfterReplace, TPosition::isBelowOf, edReplaceWith, 8));
-  pm.AddRule(new TPRAlignment(edDeleteAfterReplace, TAlignment::isLeftAlignedWith, lblSearch));
-  pm.AddRule(new TPRResizeButton(btnOk, 8));
-  pm.AddRule(new TPRResizeButton(btnCancel, 8));
-  pm.AddRule(new TPRPosition(btnCancel, TPosition::isBelowOf, edDeleteAfterReplace, 12));
-  pm.AddRule(new TPRAlignment(btnCancel, TAlignment::isRightAlignedWith, edReplaceWith));
-  pm.AddRule(new TPRPosition(btnOk, TPosition::isLeftOf, btnCancel, 6));
-  pm.AddRule(new TPRAlignment(btnOk, TAlignment::isTopAlignedWith, btnCancel));
-  pm.AddRule(new TPRResizeDlg(this, 8));
+  pm.AddRule<TPRResizeButton>(lblSearch, 0);
+  pm.AddRule<TPRResizeButton>(lblReplace, 0);
+  pm.AddRule<TPRSnapTo>(lblSearch, TSnapTo::stLeft, 8);
+  pm.AddRule<TPRSnapTo>(lblSearch, TSnapTo::stTop, 10);
+  pm.AddRule<TPRResizeComboBoxWidth>(edSearchFor, 28);
+  pm.AddRule<TPRResizeComboBoxWidth>(edReplaceWith, 28);
+  pm.AddRule<TPRPosition>(edSearchFor, TPosition::isBelowOf, lblSearch, 2);
+  pm.AddRule<TPRAlignment>(edSearchFor, TAlignment::isLeftAlignedWith, lblSearch);
+  pm.AddRule<TPRPosition>(lblReplace, TPosition::isBelowOf, edSearchFor, 8);
+  pm.AddRule<TPRAlignment>(lblReplace, TAlignment::isLeftAlignedWith, lblSearch);
+  pm.AddRule<TPRPosition>(edReplaceWith, TPosition::isBelowOf, lblReplace, 2);
+  pm.AddRule<TPRAlignment>(edReplaceWith, TAlignment::isLeftAlignedWith, lblSearch);
+  pm.AddRule<TPRResizeCheckBox>(edDeleteAfterReplace);
+  pm.AddRule<TPRPosition>(edDeleteAfterReplace, TPosition::isBelowOf, edReplaceWith, 8);
+  pm.AddRule<TPRAlignment>(edDeleteAfterReplace, TAlignment::isLeftAlignedWith, lblSearch);
+  pm.AddRule<TPRResizeButton>(btnOk, 8);
+  pm.AddRule<TPRResizeButton>(btnCancel, 8);
+  pm.AddRule<TPRPosition>(btnCancel, TPosition::isBelowOf, edDeleteAfterReplace, 12);
+  pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isRightAlignedWith, edReplaceWith);
+  pm.AddRule<TPRPosition>(btnOk, TPosition::isLeftOf, btnCancel, 6);
+  pm.AddRule<TPRAlignment>(btnOk, TAlignment::isTopAlignedWith, btnCancel);
+  pm.AddRule<TPRResizeDlg>(this, 8);
   resize(40, 40);
   pm.ApplyPositionRules();
   updateOk();
@@ -119,7 +119,7 @@ void TDlgSearchReplace::Replace()
   layer.Execute([&] {
     layer.SearchAndReplace(*m_boClass, searchId, replaceId);
     if (edDeleteAfterReplace->isChecked()) {
-      std::unique_ptr<TBOBase> replaced(static_cast<TBOBase*>(m_boClass->Create()));
+      std::unique_ptr<TBOBase> replaced = m_boClass->CreateAs<TBOBase>();
       replaced->SetId(searchId);
       layer.Delete(*replaced);
     }

@@ -147,10 +147,10 @@ void TEditableLabelManager::layoutRow()
       QLabel* prev = m_labels[i - 1];
       l->move(prev->x() + prev->width() + 10, prev->y());
       if (l->isVisibleTo(m_parent) && m_positionManager) {
-        m_positionManager->AddRule(new TPRPosition(l, TPosition::isRightOf, prev, 10));
-        m_positionManager->AddRule(new TPRAlignment(l, TAlignment::isTopAlignedWith, prev));
+        m_positionManager->AddRule<TPRPosition>(l, TPosition::isRightOf, prev, 10);
+        m_positionManager->AddRule<TPRAlignment>(l, TAlignment::isTopAlignedWith, prev);
         if (m_isEmail)
-          m_positionManager->AddRule(new TPRUseParentFont(l));
+          m_positionManager->AddRule<TPRUseParentFont>(l);
       }
     }
     if (l->isVisibleTo(m_parent))
@@ -165,10 +165,10 @@ void TEditableLabelManager::layoutRow()
     m_button->move(5, top);
   if (m_positionManager) {
     if (lastVisible)
-      m_positionManager->AddRule(new TPRPosition(m_button, TPosition::isRightOf, lastVisible, 5));
+      m_positionManager->AddRule<TPRPosition>(m_button, TPosition::isRightOf, lastVisible, 5);
     else
-      m_positionManager->AddRule(new TPRSnapTo(m_button, TSnapTo::stLeft, 5));
-    m_positionManager->AddRule(new TPRAlignment(m_button, TAlignment::isTopAlignedWith, m_labels.first()));
+      m_positionManager->AddRule<TPRSnapTo>(m_button, TSnapTo::stLeft, 5);
+    m_positionManager->AddRule<TPRAlignment>(m_button, TAlignment::isTopAlignedWith, m_labels.first());
   }
   m_button->setVisible(m_canAdd && !m_editing);
 }

@@ -14,7 +14,7 @@ void TEnumerateFilterSelector::CreateInit(const TBOBase* selector, TActiveStatus
 
 void TEnumerateFilterSelector::SetSelector(const TBOBase* selector)
 {
-  m_selector.reset(selector ? selector->Clone() : nullptr);
+  m_selector = selector ? selector->Clone() : nullptr;
 }
 
 TEnumerateFilterAnsichtBase::TEnumerateFilterAnsichtBase()

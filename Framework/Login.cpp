@@ -71,7 +71,7 @@ std::unique_ptr<TBOAnwender> Authenticate(TDatabaseLayer& layer, const QString& 
       match->PasswortSetzen = true;
       layer.Save(*match);
     }
-    found.reset(static_cast<TBOAnwender*>(match->Clone()));
+    found = match->CloneAs<TBOAnwender>();
     found->Passwort.clear();
   });
   return found;

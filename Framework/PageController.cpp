@@ -21,11 +21,11 @@ void TPageController::RegisterTabControl(QTabBar* tabs)
   while (tabs->count() > 0)
     tabs->removeTab(0);
   for (const TPageInfo& p : m_pages)
-    if (p.RechtCode == 0)
+    if (p.RechtCode == velmora::Right::KeinRecht)
       addTab(p);
 }
 
-void TPageController::Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image, int rechtCode)
+void TPageController::Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image, velmora::Right rechtCode)
 {
   TPageInfo page{name, std::move(dlgClass), rechtCode, -1};
   if (image) {
@@ -37,7 +37,7 @@ void TPageController::Add(const QString& name, TPageInfo::Factory dlgClass, cons
     throw EPageControllerException(QStringLiteral("Diese Seite hat kein Bild."));
   }
   m_pages << page;
-  if (m_tabControl && rechtCode == 0)
+  if (m_tabControl && rechtCode == velmora::Right::KeinRecht)
     addTab(page);
 }
 
@@ -65,7 +65,7 @@ void TPageController::UpdateRechte(const TBOBerechtigungList& rights)
   while (m_tabControl->count() > 0)
     m_tabControl->removeTab(0);
   for (const TPageInfo& p : m_pages)
-    if (p.RechtCode == 0 || rights.HasRight(p.RechtCode))
+    if (p.RechtCode == velmora::Right::KeinRecht || rights.HasRight(p.RechtCode))
       addTab(p);
 }
 

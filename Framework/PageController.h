@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusinessObjects/BOBerechtigung.h"
+#include "Framework/RightCodes.h"
 
 #include <QIcon>
 #include <QList>
@@ -15,12 +16,12 @@ class TDlgBase;
 class TGlobalState;
 
 // One registered page: its name (the tab caption), how to create its window,
-// the right it needs (0: everybody) and its image (-1: none).
+// the right it needs (KeinRecht: everybody) and its image (-1: none).
 struct TPageInfo {
   using Factory = std::function<TDlgBase*(QWidget* owner, QWidget* parent)>;
   QString Name;
   Factory DlgClass;
-  int RechtCode = 0;
+  velmora::Right RechtCode = velmora::Right::KeinRecht;
   int ImageIndex = -1;
 };
 
@@ -39,9 +40,9 @@ public:
   void RegisterTabControl(QTabBar* tabs);
 
   // Registers a page; with an image, every page must have one, without, none.
-  void Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image, int rechtCode);
+  void Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image, velmora::Right rechtCode);
   template <class T>
-  void Add(const QString& name, const QIcon* image, int rechtCode)
+  void Add(const QString& name, const QIcon* image, velmora::Right rechtCode)
   {
     Add(name, [](QWidget* owner, QWidget* parent) -> TDlgBase* { return T::template CreateEmbedded<T>(owner, parent); },
         image, rechtCode);

@@ -188,9 +188,9 @@ void TPRSurround::DoAlign()
     bottom = qMax(bottom, child->y() + child->height());
   }
   QSize s = c()->size();
-  if (m_directions & sdHorizontal)
+  if (m_directions.testFlag(sdHorizontal))
     s.setWidth(right + m_offset);
-  if (m_directions & sdVertical)
+  if (m_directions.testFlag(sdVertical))
     s.setHeight(bottom + m_offset);
   c()->resize(s);
 }
@@ -209,9 +209,9 @@ void TPRCenter::DoAlign()
   if (!parent)
     return;
   QRect g = c()->geometry();
-  if (m_options & CenterHorizontal)
+  if (m_options.testFlag(CenterHorizontal))
     g.moveLeft((parent->width() - g.width()) / 2);
-  if (m_options & CenterVertical)
+  if (m_options.testFlag(CenterVertical))
     g.moveTop((parent->height() - g.height()) / 2);
   c()->setGeometry(g);
 }
@@ -396,12 +396,6 @@ void TPRResizeDlgMinVertical::DoAlign()
 }
 
 // ---------------------------------------------------------------------------
-
-TPRBase* TPositionManager::AddRule(TPRBase* rule)
-{
-  m_rules.emplace_back(rule);
-  return rule;
-}
 
 void TPositionManager::RemoveRules(const QWidget* control)
 {

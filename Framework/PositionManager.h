@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -45,10 +46,12 @@ enum class TAlignment { isRightAlignedWith, isTopAlignedWith, isLeftAlignedWith,
 enum class TSnapTo { stLeft, stTop, stRight, stBottom };
 enum class TExtendTo { xHorizontal, xHorizontalTotal, xVertical, xVerticalTotal };
 enum TSurroundDirection { sdHorizontal = 1, sdVertical = 2 };
-using TSurroundDirections = int;
+Q_DECLARE_FLAGS(TSurroundDirections, TSurroundDirection)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSurroundDirections)
 enum class TDimension { dWidth, dHeight };
 enum TCenterOption { CenterVertical = 1, CenterHorizontal = 2 };
-using TCenterOptions = int;
+Q_DECLARE_FLAGS(TCenterOptions, TCenterOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TCenterOptions)
 
 class TPRBase {
 public:
@@ -244,7 +247,15 @@ private:
 class TPositionManager {
 public:
   explicit TPositionManager(QWidget* form) : m_form(form) {}
-  TPRBase* AddRule(TPRBase* rule);
+  // Builds a rule and keeps it; the pointer is valid as long as the manager keeps the rule.
+  template <class Rule, class... Args>
+  Rule* AddRule(Args&&... args)
+  {
+    auto rule = std::make_unique<Rule>(std::forward<Args>(args)...);
+    Rule* added = rule.get();
+    m_rules.push_back(std::move(rule));
+    return added;
+  }
   void RemoveRules(const QWidget* control);
   void Clear() { m_rules.clear(); }
   void AddSubForm(QWidget* form);

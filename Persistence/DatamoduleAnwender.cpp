@@ -48,7 +48,7 @@ TDMAnwender::TDMAnwender()
   });
 }
 
-TBOBase* TDMAnwender::CreateNewBO() { return new TBOAnwender; }
+std::unique_ptr<TBOBase> TDMAnwender::CreateNewBO() { return std::make_unique<TBOAnwender>(); }
 
 // An empty password field keeps the stored password of an existing user.
 void TDMAnwender::Save(TBOBase& bo)
@@ -93,7 +93,7 @@ TDMBerechtigungBO::TDMBerechtigungBO()
   });
 }
 
-TBOBase* TDMBerechtigungBO::CreateNewBO() { return new TBOBerechtigung; }
+std::unique_ptr<TBOBase> TDMBerechtigungBO::CreateNewBO() { return std::make_unique<TBOBerechtigung>(); }
 
 void TDMBerechtigungBO::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {

@@ -10,7 +10,7 @@ class TDMAnwender : public TDMNamed {
 public:
   TDMAnwender();
   QString ModuleName() const override { return QStringLiteral("TDMAnwender"); }
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
   void Save(TBOBase& bo) override;
@@ -24,7 +24,7 @@ class TDMBerechtigungBO : public TDMBaseBO {
 public:
   TDMBerechtigungBO();
   QString ModuleName() const override { return QStringLiteral("TDMBerechtigungBO"); }
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase&, fb::Query&) override;
   void TransferToStrings(fb::Query&, TStringList&) override;

@@ -42,7 +42,7 @@ TDMBetreuer::TDMBetreuer()
     AddSRDependency(QString::fromLatin1(table), QStringLiteral("BetreuerId"));
 }
 
-TBOBase* TDMBetreuer::CreateNewBO() { return new TBOBetreuer; }
+std::unique_ptr<TBOBase> TDMBetreuer::CreateNewBO() { return std::make_unique<TBOBetreuer>(); }
 
 void TDMBetreuer::extraFromQuery(fb::Query& query, TBOBase& bo)
 {

@@ -7,7 +7,7 @@ class TDMBetreuer : public TDMCatalogue {
 public:
   TDMBetreuer();
   QString ModuleName() const override { return QStringLiteral("TDMBetreuer"); }
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   const TClassInfo& GetDefaultFilterClass() const override { return TEnumerateFilterOnlyActiveFilter::StaticClass(); }
 
 protected:

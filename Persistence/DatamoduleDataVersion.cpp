@@ -26,7 +26,7 @@ void TDMDataVersion::FromQueryToBO(fb::Query& query, TBOBase& bo)
 }
 
 void TDMDataVersion::FromBOToQuery(const TBOBase&, fb::Query&) { notImplemented("FromBOToQuery"); }
-TBOBase* TDMDataVersion::CreateNewBO() { return new TBODataVersion; }
+std::unique_ptr<TBOBase> TDMDataVersion::CreateNewBO() { return std::make_unique<TBODataVersion>(); }
 void TDMDataVersion::TransferToStrings(fb::Query&, TStringList&) { notImplemented("TransferToStrings"); }
 void TDMDataVersion::Save(TBOBase&) { notImplemented("Save"); }
 void TDMDataVersion::Delete(TBOBase&) { notImplemented("Delete"); }

@@ -9,7 +9,7 @@ public:
   QString ModuleName() const override { return QStringLiteral("TDMDataVersion"); }
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase&, fb::Query&) override;
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   void TransferToStrings(fb::Query&, TStringList&) override;
   void Save(TBOBase&) override;
   void Delete(TBOBase&) override;

@@ -89,7 +89,7 @@ TDMBeratungsart::TDMBeratungsart()
     AddSRDependency(QString::fromLatin1(table), id);
 }
 
-TBOBase* TDMBeratungsart::CreateNewBO() { return new TBOBeratungsart; }
+std::unique_ptr<TBOBase> TDMBeratungsart::CreateNewBO() { return std::make_unique<TBOBeratungsart>(); }
 
 void TDMBeratungsart::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
@@ -126,7 +126,7 @@ TDMBeratungsartBericht::TDMBeratungsartBericht()
   AddSRDependency(QStringLiteral("Beratungsart"), QStringLiteral("VBeratungsartBerichtId"));
 }
 
-TBOBase* TDMBeratungsartBericht::CreateNewBO() { return new TBOBeratungsartBericht; }
+std::unique_ptr<TBOBase> TDMBeratungsartBericht::CreateNewBO() { return std::make_unique<TBOBeratungsartBericht>(); }
 void TDMBeratungsartBericht::Save(TBOBase&)
 {
   throw EPersistenceNotImplementedException(QStringLiteral("Save nicht implementiert."));
@@ -152,7 +152,7 @@ TDMBetreuerArt::TDMBetreuerArt()
   SetupCatalogue(QStringLiteral("BetreuerArt"), QStringLiteral("GEN_BETREUERARTID"));
   AddDependency(QStringLiteral("%d Betreuer"), countBy(QStringLiteral("Betreuer"), QStringLiteral("BetreuerArtId"), QStringLiteral("count(Id)")));
 }
-TBOBase* TDMBetreuerArt::CreateNewBO() { return new TBOBetreuerArt; }
+std::unique_ptr<TBOBase> TDMBetreuerArt::CreateNewBO() { return std::make_unique<TBOBetreuerArt>(); }
 void TDMBetreuerArt::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMBetreuerArt::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -176,7 +176,7 @@ TDMGruppeArt::TDMGruppeArt()
   AddSRDependency(QStringLiteral("GruppeInformation"), id);
   AddSRDependency(QStringLiteral("GruppeTermin"), id);
 }
-TBOBase* TDMGruppeArt::CreateNewBO() { return new TBOGruppeArt; }
+std::unique_ptr<TBOBase> TDMGruppeArt::CreateNewBO() { return std::make_unique<TBOGruppeArt>(); }
 void TDMGruppeArt::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   auto& g = static_cast<TBOGruppeArt&>(bo);
@@ -207,7 +207,7 @@ TDMThema::TDMThema()
   for (const char* table : {"GruppeArt", "Einzelkontakt", "VeranstaltungKontaktRaw", "Sitzung", "WorkshopTermin", "Studienchecker"})
     AddSRDependency(QString::fromLatin1(table), id);
 }
-TBOBase* TDMThema::CreateNewBO() { return new TBOThema; }
+std::unique_ptr<TBOBase> TDMThema::CreateNewBO() { return std::make_unique<TBOThema>(); }
 void TDMThema::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMThema::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -219,7 +219,7 @@ TDMFamilienstand::TDMFamilienstand()
   SetupCatalogue(QStringLiteral("Familienstand"), QStringLiteral("GEN_FAMILIENSTANDID"));
   AddDependency(QStringLiteral("%d Klient(en)"), countBy(QStringLiteral("Einzelklient"), QStringLiteral("FamilienstandId")));
 }
-TBOBase* TDMFamilienstand::CreateNewBO() { return new TBOFamilienstand; }
+std::unique_ptr<TBOBase> TDMFamilienstand::CreateNewBO() { return std::make_unique<TBOFamilienstand>(); }
 void TDMFamilienstand::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMFamilienstand::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -232,7 +232,7 @@ TDMOrt::TDMOrt()
   AddDependency(QStringLiteral("%d Klient(en) verwenden diesen Ort"),
                 countBy(QStringLiteral("Einzelklient"), QStringLiteral("OrtId"), QStringLiteral("count(Id)")));
 }
-TBOBase* TDMOrt::CreateNewBO() { return new TBOOrt; }
+std::unique_ptr<TBOBase> TDMOrt::CreateNewBO() { return std::make_unique<TBOOrt>(); }
 void TDMOrt::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   static_cast<TBOOrt&>(bo).PLZ = OptionalText(query.field("PLZ"));
@@ -251,7 +251,7 @@ TDMUniversitaet::TDMUniversitaet()
   AddDependency(QStringLiteral("%d Fakultät(en)"), countBy(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId")));
   AddSRDependency(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId"));
 }
-TBOBase* TDMUniversitaet::CreateNewBO() { return new TBOUniversitaet; }
+std::unique_ptr<TBOBase> TDMUniversitaet::CreateNewBO() { return std::make_unique<TBOUniversitaet>(); }
 void TDMUniversitaet::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   static_cast<TBOUniversitaet&>(bo).IstZusammengefasst = BoolFromDb(query.field("IstZusammengefasst"));
@@ -275,7 +275,7 @@ TDMFakultaet::TDMFakultaet()
   FEnumerate.SetSql(select + QStringLiteral("where F.Id <> 0;"));
   AddSRDependency(QStringLiteral("ZStudienrichtungFakultaet"), QStringLiteral("FakultaetId"));
 }
-TBOBase* TDMFakultaet::CreateNewBO() { return new TBOFakultaet; }
+std::unique_ptr<TBOBase> TDMFakultaet::CreateNewBO() { return std::make_unique<TBOFakultaet>(); }
 void TDMFakultaet::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   auto& f = static_cast<TBOFakultaet&>(bo);
@@ -297,7 +297,7 @@ TDMStudienrichtung::TDMStudienrichtung()
                 countBy(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"), QStringLiteral("count(Id)")));
   AddSRDependency(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"));
 }
-TBOBase* TDMStudienrichtung::CreateNewBO() { return new TBOStudienrichtung; }
+std::unique_ptr<TBOBase> TDMStudienrichtung::CreateNewBO() { return std::make_unique<TBOStudienrichtung>(); }
 void TDMStudienrichtung::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMStudienrichtung::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -306,7 +306,7 @@ TDMStudienrichtungsgruppe::TDMStudienrichtungsgruppe()
   SetupCatalogue(QStringLiteral("Studienrichtungsgruppe"), QStringLiteral("GEN_STUDIENRICHTUNGSGRUPPEID"));
   AddSRDependency(QStringLiteral("ZStudienrichtungStudiengruppe"), QStringLiteral("STUDIENRICHTUNGSGRUPPEID"));
 }
-TBOBase* TDMStudienrichtungsgruppe::CreateNewBO() { return new TBOStudienrichtungsgruppe; }
+std::unique_ptr<TBOBase> TDMStudienrichtungsgruppe::CreateNewBO() { return std::make_unique<TBOStudienrichtungsgruppe>(); }
 void TDMStudienrichtungsgruppe::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMStudienrichtungsgruppe::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -325,7 +325,7 @@ TDMTerminArt::TDMTerminArt()
   AddDependency(QStringLiteral("%d Einzelkontakt(e)"), countBy(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId")));
   AddSRDependency(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId"));
 }
-TBOBase* TDMTerminArt::CreateNewBO() { return new TBOTerminart; }
+std::unique_ptr<TBOBase> TDMTerminArt::CreateNewBO() { return std::make_unique<TBOTerminart>(); }
 void TDMTerminArt::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   static_cast<TBOTerminart&>(bo).IsStandard = BoolFromDb(query.field("Standard"));

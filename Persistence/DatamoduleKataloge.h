@@ -39,7 +39,7 @@ private:
   public:                                                                        \
     Name();                                                                      \
     QString ModuleName() const override { return QStringLiteral(#Name); }       \
-    TBOBase* CreateNewBO() override;                                             \
+    std::unique_ptr<TBOBase> CreateNewBO() override;                             \
                                                                                  \
   protected:                                                                     \
     void extraFromQuery(fb::Query& query, TBOBase& bo) override;                 \
@@ -63,7 +63,7 @@ class TDMBeratungsart : public TDMCatalogue {
 public:
   TDMBeratungsart();
   QString ModuleName() const override { return QStringLiteral("TDMBeratungsart"); }
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   // The report categories, text Name with key Id.
   void EnumerateBeratungsartBericht(TStringList& strings);
 
@@ -80,7 +80,7 @@ class TDMBeratungsartBericht : public TDMCatalogue {
 public:
   TDMBeratungsartBericht();
   QString ModuleName() const override { return QStringLiteral("TDMBeratungsartBericht"); }
-  TBOBase* CreateNewBO() override;
+  std::unique_ptr<TBOBase> CreateNewBO() override;
   void Save(TBOBase&) override;
   void Delete(TBOBase&) override;
   void CheckDependency(const TBOBase&, QStringList&) override;

@@ -16,8 +16,8 @@ TDlgBetreuerDetail::TDlgBetreuerDetail(QWidget* owner) : TDlgNamedDetailWithExtr
   edIstAktiv->setObjectName(QStringLiteral("edIstAktiv"));
   edIstAktiv->setChecked(true);
   connect(edBetreuerArt, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-  PositionManager().AddRule(new TPRResizeComboBoxWidth(edBetreuerArt, 16));
-  PositionManager().AddRule(new TPRResizeCheckBox(edIstAktiv));
+  PositionManager().AddRule<TPRResizeComboBoxWidth>(edBetreuerArt, 16);
+  PositionManager().AddRule<TPRResizeCheckBox>(edIstAktiv);
   placeRightOfName({edBetreuerArt, edIstAktiv}, {QStringLiteral("&Betreuerart"), QString()});
 }
 
@@ -65,10 +65,10 @@ void TDlgBetreuer::SetupGridColumns()
   TDlgKatalog::SetupGridColumns();
   TGridColumnInfo art;
   art.Caption = QStringLiteral("Betreuerart");
-  art.Alignment = 2;
+  art.Alignment = Qt::AlignHCenter;
   TGridColumnInfo aktiv;
   aktiv.Caption = QStringLiteral("Aktiv");
-  aktiv.Alignment = 2;
+  aktiv.Alignment = Qt::AlignHCenter;
   GridInfo() << art << aktiv;
 }
 
@@ -82,9 +82,9 @@ QString TDlgBetreuer::GetCellText(const TBOBase& bo, int column) const
   return TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgBetreuer::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgBetreuer::CreateDetailDialog()
 {
-  auto* d = new TDlgBetreuerDetail(this);
-  d->SetInternalBO(new TBOBetreuer);
+  auto d = std::make_unique<TDlgBetreuerDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOBetreuer>());
   return d;
 }

@@ -22,5 +22,5 @@ public:
   explicit TDlgBetreuer(QWidget* owner = nullptr);
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 };

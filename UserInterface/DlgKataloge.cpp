@@ -19,9 +19,9 @@ TDlgKatalog::TDlgKatalog(QWidget* owner, const TClassInfo& boClass, const QStrin
   setWindowTitle(caption);
 }
 
-TBOBase* TDlgKatalog::CreateNewItem(int)
+std::unique_ptr<TBOBase> TDlgKatalog::CreateNewItem(int)
 {
-  auto* bo = static_cast<TBONamed*>(m_boClass.Create());
+  auto bo = m_boClass.CreateAs<TBONamed>();
   bo->PosInList = LargestPosInList() + 1;
   return bo;
 }
@@ -55,14 +55,14 @@ void TDlgStudienrichtungen::Initialize()
   TDlgKatalog::Initialize();
   TPositionManager& pm = PositionManager();
   for (QPushButton* b : {btnSortAscending, btnSortDescending})
-    pm.AddRule(new TPRResizeButton(b, 4));
-  pm.AddRule(new TPRSnapTo(btnSortAscending, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRPosition(btnSortAscending, TPosition::isBelowOf, btnSearchReplace, 12));
-  pm.AddRule(new TPRSnapTo(btnSortDescending, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRPosition(btnSortDescending, TPosition::isBelowOf, btnSortAscending, 4));
-  pm.AddRule(new TPRSurround(pnSortButtons, sdHorizontal | sdVertical, 4));
-  pm.AddRule(new TPRSnapTo(pnSortButtons, TSnapTo::stRight, 0));
-  pm.AddRule(new TPRExtent(Grid, TExtendTo::xHorizontal, pnSortButtons, 4));
+    pm.AddRule<TPRResizeButton>(b, 4);
+  pm.AddRule<TPRSnapTo>(btnSortAscending, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRPosition>(btnSortAscending, TPosition::isBelowOf, btnSearchReplace, 12);
+  pm.AddRule<TPRSnapTo>(btnSortDescending, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRPosition>(btnSortDescending, TPosition::isBelowOf, btnSortAscending, 4);
+  pm.AddRule<TPRSurround>(pnSortButtons, sdHorizontal | sdVertical, 4);
+  pm.AddRule<TPRSnapTo>(pnSortButtons, TSnapTo::stRight, 0);
+  pm.AddRule<TPRExtent>(Grid, TExtendTo::xHorizontal, pnSortButtons, 4);
   pm.ApplyPositionRules();
 }
 
@@ -90,7 +90,7 @@ TGridColumnInfo centredColumn(const QString& caption)
 {
   TGridColumnInfo c;
   c.Caption = caption;
-  c.Alignment = 2;
+  c.Alignment = Qt::AlignHCenter;
   return c;
 }
 
@@ -115,29 +115,29 @@ void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls,
       continue;
     auto* label = new QLabel(captions[i], pnName);
     label->setBuddy(controls[i]);
-    pm.AddRule(new TPRResizeButton(label, 0));
-    pm.AddRule(new TPRAlignment(label, TAlignment::isTopAlignedWith, CaptionName));
+    pm.AddRule<TPRResizeButton>(label, 0);
+    pm.AddRule<TPRAlignment>(label, TAlignment::isTopAlignedWith, CaptionName);
     m_captions << qMakePair(label, controls[i]);
   }
   QWidget* right = nullptr;
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     QWidget* w = *it;
     if (!right)
-      pm.AddRule(new TPRSnapTo(w, TSnapTo::stRight, 4));
+      pm.AddRule<TPRSnapTo>(w, TSnapTo::stRight, 4);
     else
-      pm.AddRule(new TPRPosition(w, TPosition::isLeftOf, right, 8));
-    pm.AddRule(new TPRAlignment(w, TAlignment::isBottomAlignedwith, edName));
+      pm.AddRule<TPRPosition>(w, TPosition::isLeftOf, right, 8);
+    pm.AddRule<TPRAlignment>(w, TAlignment::isBottomAlignedwith, edName);
     right = w;
   }
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontal, right, 12));
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, right, 12);
   for (const auto& [label, control] : m_captions)
-    pm.AddRule(new TPRAlignment(label, TAlignment::isLeftAlignedWith, control));
-  pm.AddRule(new TPRSnapTo(pnBase, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(pnName, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnName, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+    pm.AddRule<TPRAlignment>(label, TAlignment::isLeftAlignedWith, control);
+  pm.AddRule<TPRSnapTo>(pnBase, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(pnName, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnName, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 // --- Ort ----------------------------------------------------------------------
@@ -153,20 +153,20 @@ TDlgOrtDetail::TDlgOrtDetail(QWidget* owner) : TDlgNamedDetail(owner)
   TPositionManager& pm = PositionManager();
   pm.RemoveRules(edName);
   pm.RemoveRules(CaptionName);
-  pm.AddRule(new TPRResizeButton(caption, 0));
-  pm.AddRule(new TPRSnapTo(caption, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRSnapTo(caption, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRResizeComboBoxWidth(edPLZ, 8));
-  pm.AddRule(new TPRSnapTo(edPLZ, TSnapTo::stLeft, 2));
-  pm.AddRule(new TPRPosition(edPLZ, TPosition::isBelowOf, caption, 2));
-  pm.AddRule(new TPRResizeButton(CaptionName, 0));
-  pm.AddRule(new TPRPosition(CaptionName, TPosition::isRightOf, edPLZ, 8));
-  pm.AddRule(new TPRSnapTo(CaptionName, TSnapTo::stTop, 2));
-  pm.AddRule(new TPRPosition(edName, TPosition::isRightOf, edPLZ, 8));
-  pm.AddRule(new TPRAlignment(edName, TAlignment::isTopAlignedWith, edPLZ));
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontalTotal, nullptr, 2));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+  pm.AddRule<TPRResizeButton>(caption, 0);
+  pm.AddRule<TPRSnapTo>(caption, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRSnapTo>(caption, TSnapTo::stTop, 2);
+  pm.AddRule<TPRResizeComboBoxWidth>(edPLZ, 8);
+  pm.AddRule<TPRSnapTo>(edPLZ, TSnapTo::stLeft, 2);
+  pm.AddRule<TPRPosition>(edPLZ, TPosition::isBelowOf, caption, 2);
+  pm.AddRule<TPRResizeButton>(CaptionName, 0);
+  pm.AddRule<TPRPosition>(CaptionName, TPosition::isRightOf, edPLZ, 8);
+  pm.AddRule<TPRSnapTo>(CaptionName, TSnapTo::stTop, 2);
+  pm.AddRule<TPRPosition>(edName, TPosition::isRightOf, edPLZ, 8);
+  pm.AddRule<TPRAlignment>(edName, TAlignment::isTopAlignedWith, edPLZ);
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontalTotal, nullptr, 2);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 bool TDlgOrtDetail::GetValid() const
@@ -210,10 +210,10 @@ QString TDlgOrt::GetCellText(const TBOBase& bo, int column) const
   return column == 0 ? o.PLZ : o.Name;
 }
 
-TDlgDetailBase* TDlgOrt::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgOrt::CreateDetailDialog()
 {
-  auto* d = new TDlgOrtDetail(this);
-  d->SetInternalBO(new TBOOrt);
+  auto d = std::make_unique<TDlgOrtDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOOrt>());
   return d;
 }
 
@@ -223,7 +223,7 @@ TDlgUniversitaetDetail::TDlgUniversitaetDetail(QWidget* owner) : TDlgNamedDetail
 {
   edZusammenfassen = new QCheckBox(QStringLiteral("&Zusammenfassen"), pnName);
   edZusammenfassen->setObjectName(QStringLiteral("edZusammenfassen"));
-  PositionManager().AddRule(new TPRResizeCheckBox(edZusammenfassen));
+  PositionManager().AddRule<TPRResizeCheckBox>(edZusammenfassen);
   placeRightOfName({edZusammenfassen});
 }
 
@@ -259,10 +259,10 @@ QString TDlgUniversitaet::GetCellText(const TBOBase& bo, int column) const
   return column == 1 ? yesNo(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst) : TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgUniversitaet::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgUniversitaet::CreateDetailDialog()
 {
-  auto* d = new TDlgUniversitaetDetail(this);
-  d->SetInternalBO(new TBOUniversitaet);
+  auto d = std::make_unique<TDlgUniversitaetDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOUniversitaet>());
   return d;
 }
 
@@ -281,10 +281,10 @@ TDlgFakultaetDetail::TDlgFakultaetDetail(QWidget* owner) : TDlgNamedDetailWithEx
       LoadFromDatabase();
     });
   });
-  PositionManager().AddRule(new TPRResizeComboBoxWidth(edUniversitaet, 18));
-  PositionManager().AddRule(new TPRResizeButton(btnUniversitaet, 4));
+  PositionManager().AddRule<TPRResizeComboBoxWidth>(edUniversitaet, 18);
+  PositionManager().AddRule<TPRResizeButton>(btnUniversitaet, 4);
   placeRightOfName({edUniversitaet, btnUniversitaet}, {QStringLiteral("&Universität"), QString()});
-  SetRightCode(btnUniversitaet, 2011);
+  SetRightCode(btnUniversitaet, velmora::Right::Universitaeten);
 }
 
 void TDlgFakultaetDetail::LoadFromDatabase()
@@ -331,10 +331,10 @@ QString TDlgFakultaet::GetCellText(const TBOBase& bo, int column) const
   return column == 1 ? static_cast<const TBOFakultaet&>(bo).UniversitaetName : TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgFakultaet::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgFakultaet::CreateDetailDialog()
 {
-  auto* d = new TDlgFakultaetDetail(this);
-  d->SetInternalBO(new TBOFakultaet);
+  auto d = std::make_unique<TDlgFakultaetDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOFakultaet>());
   return d;
 }
 
@@ -348,7 +348,7 @@ TDlgBeratungsartDetail::TDlgBeratungsartDetail(QWidget* owner) : TDlgNamedDetail
   edVBericht->setToolTip(QStringLiteral("&Veranstaltungen"));
   for (QComboBox* box : {edBericht, edVBericht}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-    PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
+    PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);
   }
   placeRightOfName({edBericht, edVBericht},
                    {QStringLiteral("&Einzel, Gruppen und Workshops"), QStringLiteral("&Veranstaltungen")});
@@ -411,10 +411,10 @@ QString TDlgBeratungsart::GetCellText(const TBOBase& bo, int column) const
   return TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgBeratungsart::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgBeratungsart::CreateDetailDialog()
 {
-  auto* d = new TDlgBeratungsartDetail(this);
-  d->SetInternalBO(new TBOBeratungsart);
+  auto d = std::make_unique<TDlgBeratungsartDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOBeratungsart>());
   return d;
 }
 
@@ -432,15 +432,15 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
   btnThema = new QPushButton(QStringLiteral("..."), pnName);
   btnThema->setObjectName(QStringLiteral("btnThema"));
   btnThema->setToolTip(QStringLiteral("Themen anzeigen und bearbeiten"));
-  SetRightCode(btnBeratungsart, 2001);
-  SetRightCode(btnThema, 2004);
+  SetRightCode(btnBeratungsart, velmora::Right::Beratungsarten);
+  SetRightCode(btnThema, velmora::Right::Themen);
   for (QComboBox* box : {edBeratungsart, edThema}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
-    PositionManager().AddRule(new TPRResizeComboBoxWidth(box, 14));
+    PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);
   }
   for (QPushButton* b : {btnBeratungsart, btnThema}) {
     b->setAutoDefault(false);
-    PositionManager().AddRule(new TPRResizeButton(b, 4));
+    PositionManager().AddRule<TPRResizeButton>(b, 4);
   }
   // The combos are reloaded after the catalogues were edited.
   connect(btnBeratungsart, &QPushButton::clicked, this, [this] {
@@ -516,9 +516,9 @@ QString TDlgGruppeArt::GetCellText(const TBOBase& bo, int column) const
   return TDlgKatalog::GetCellText(bo, column);
 }
 
-TDlgDetailBase* TDlgGruppeArt::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgGruppeArt::CreateDetailDialog()
 {
-  auto* d = new TDlgGruppeartDetail(this);
-  d->SetInternalBO(new TBOGruppeArt);
+  auto d = std::make_unique<TDlgGruppeartDetail>(this);
+  d->SetInternalBO(std::make_unique<TBOGruppeArt>());
   return d;
 }

@@ -18,7 +18,7 @@ class TDlgKatalog : public TDlgStammdaten {
 public:
   TDlgKatalog(QWidget* owner, const TClassInfo& boClass, const QString& objectName, const QString& caption);
   const TClassInfo* GetBOClass() const override { return &m_boClass; }
-  TBOBase* CreateNewItem(int parentId) override;
+  std::unique_ptr<TBOBase> CreateNewItem(int parentId) override;
 
 private:
   const TClassInfo& m_boClass;
@@ -70,7 +70,7 @@ public:
   explicit TDlgOrt(QWidget* owner = nullptr);
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 };
 
 // A named detail with one more control right of the name (check box or combo box).
@@ -103,7 +103,7 @@ public:
   explicit TDlgUniversitaet(QWidget* owner = nullptr);
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 };
 
 class TDlgFakultaetDetail : public TDlgNamedDetailWithExtra {
@@ -125,7 +125,7 @@ public:
   explicit TDlgFakultaet(QWidget* owner = nullptr);
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 };
 
 class TDlgBeratungsartDetail : public TDlgNamedDetailWithExtra {
@@ -147,7 +147,7 @@ public:
   explicit TDlgBeratungsart(QWidget* owner = nullptr);
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 };
 
 class TDlgGruppeartDetail : public TDlgNamedDetailWithExtra {
@@ -171,5 +171,5 @@ public:
   explicit TDlgGruppeArt(QWidget* owner = nullptr);
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 };

@@ -22,7 +22,7 @@ void TDlgTerminart::SetupGridColumns()
   TDlgStammdaten::SetupGridColumns();
   TGridColumnInfo standard;
   standard.Caption = QStringLiteral("Standard");
-  standard.Alignment = 2;
+  standard.Alignment = Qt::AlignHCenter;
   GridInfo() << standard;
 }
 
@@ -33,17 +33,17 @@ QString TDlgTerminart::GetCellText(const TBOBase& bo, int column) const
   return TDlgStammdaten::GetCellText(bo, column);
 }
 
-TBOBase* TDlgTerminart::CreateNewItem(int)
+std::unique_ptr<TBOBase> TDlgTerminart::CreateNewItem(int)
 {
-  auto* t = new TBOTerminart;
+  auto t = std::make_unique<TBOTerminart>();
   t->PosInList = LargestPosInList() + 1;
   return t;
 }
 
-TDlgDetailBase* TDlgTerminart::CreateDetailDialog()
+std::unique_ptr<TDlgDetailBase> TDlgTerminart::CreateDetailDialog()
 {
-  auto* detail = new TDlgTerminartDetail(this);
-  detail->SetInternalBO(new TBOTerminart);
+  auto detail = std::make_unique<TDlgTerminartDetail>(this);
+  detail->SetInternalBO(std::make_unique<TBOTerminart>());
   return detail;
 }
 
@@ -62,16 +62,16 @@ TDlgTerminartDetail::TDlgTerminartDetail(QWidget* owner) : TDlgNamedDetail(owner
   TPositionManager& pm = PositionManager();
   pm.RemoveRules(pnName);
   pm.RemoveRules(pnBase);
-  pm.AddRule(new TPRResizeCheckBox(edStandard));
-  pm.AddRule(new TPRSnapTo(edStandard, TSnapTo::stRight, 4));
-  pm.AddRule(new TPRAlignment(edStandard, TAlignment::isBottomAlignedwith, edName));
-  pm.AddRule(new TPRExtent(edName, TExtendTo::xHorizontal, edStandard, 12));
-  pm.AddRule(new TPRSnapTo(pnBase, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSnapTo(pnName, TSnapTo::stLeft, 0));
-  pm.AddRule(new TPRExtent(pnName, TExtendTo::xHorizontalTotal, nullptr, 0));
-  pm.AddRule(new TPRSurround(pnName, sdVertical, 2));
-  pm.AddRule(new TPRSurroundSubPanels(pnBase, sdVertical, 0));
+  pm.AddRule<TPRResizeCheckBox>(edStandard);
+  pm.AddRule<TPRSnapTo>(edStandard, TSnapTo::stRight, 4);
+  pm.AddRule<TPRAlignment>(edStandard, TAlignment::isBottomAlignedwith, edName);
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, edStandard, 12);
+  pm.AddRule<TPRSnapTo>(pnBase, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSnapTo>(pnName, TSnapTo::stLeft, 0);
+  pm.AddRule<TPRExtent>(pnName, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
 }
 
 void TDlgTerminartDetail::FromBOToDisplayArea(const TBOBase& bo)

@@ -13,8 +13,8 @@ public:
   const TClassInfo* GetBOClass() const override;
   void SetupGridColumns() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
-  TBOBase* CreateNewItem(int parentId) override;
-  TDlgDetailBase* CreateDetailDialog() override;
+  std::unique_ptr<TBOBase> CreateNewItem(int parentId) override;
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
 
 protected:
   // Setting the default clears it on the other rows in the database; show that.

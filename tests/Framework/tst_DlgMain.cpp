@@ -85,12 +85,12 @@ private slots:
       if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
         continue;
       QVERIFY2(a->isEnabled() == usable.contains(a->objectName()), qPrintable(a->objectName()));
-      tagged += TDlgBase::RightCode(a) != 0;
+      tagged += TDlgBase::RightCode(a) != velmora::Right::KeinRecht;
     }
     QCOMPARE(tagged, 18);
     for (const char* hidden : {"ActRegister", "ActUnregister", "ActPerformance"})
       QVERIFY(!w.Action(hidden)->isVisible());
-    QCOMPARE(TDlgBase::RightCode(w.Action("ActKlienten")), 2006);
+    QCOMPARE(TDlgBase::RightCode(w.Action("ActKlienten")), velmora::Right::Klienten);
     QCOMPARE(w.Action("ActDBConfig")->text(), QString("Datenbank&zugriff..."));
 
     QStringList menus;
@@ -117,7 +117,7 @@ private slots:
   {
     TDlgMain w(m_folder.path());
     const QIcon icon;
-    w.PageController().Add<TDlgDirtyPage>("&Test", &icon, 0);
+    w.PageController().Add<TDlgDirtyPage>("&Test", &icon, velmora::Right::KeinRecht);
     w.show();
     waitForVersion(w);
     QCOMPARE(w.PageSelector()->count(), 2);

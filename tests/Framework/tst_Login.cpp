@@ -73,7 +73,8 @@ private slots:
     QVERIFY(firstMode);
     TGlobalState& gs = *TGlobalState::Current();
     QCOMPARE(gs.AktuellerAnwender().Name, QString("chefin"));
-    QVERIFY(gs.Berechtigungen().HasRight(1001) && gs.Berechtigungen().HasRight(10000));
+    QVERIFY(gs.Berechtigungen().HasRight(velmora::Right::Berechtigungen) &&
+            gs.Berechtigungen().HasRight(velmora::Right::Achtzehnplus));
     QVERIFY(w.Action("ActThema")->isEnabled());
     QVERIFY(w.Action("ActLogOut")->isEnabled());
     QVERIFY(!w.Action("ActLogIn")->isEnabled());

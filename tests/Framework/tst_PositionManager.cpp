@@ -24,16 +24,16 @@ public:
     edit = new QLineEdit(this);
     button = new QPushButton("Übernehmen", this);
     TPositionManager& pm = PositionManager();
-    pm.AddRule(new TPRResizeButton(label, 0));
-    pm.AddRule(new TPRSnapTo(label, TSnapTo::stLeft, 8));
-    pm.AddRule(new TPRSnapTo(label, TSnapTo::stTop, 8));
-    pm.AddRule(new TPRResizeEdit(edit, "MMMMMMMMMMMMMMMMMMMM"));
-    pm.AddRule(new TPRPosition(edit, TPosition::isBelowOf, label, 2));
-    pm.AddRule(new TPRAlignment(edit, TAlignment::isLeftAlignedWith, label));
-    pm.AddRule(new TPRResizeButton(button, 6));
-    pm.AddRule(new TPRPosition(button, TPosition::isBelowOf, edit, 8));
-    pm.AddRule(new TPRAlignment(button, TAlignment::isRightAlignedWith, edit));
-    pm.AddRule(new TPRResizeDlg(this, 8));
+    pm.AddRule<TPRResizeButton>(label, 0);
+    pm.AddRule<TPRSnapTo>(label, TSnapTo::stLeft, 8);
+    pm.AddRule<TPRSnapTo>(label, TSnapTo::stTop, 8);
+    pm.AddRule<TPRResizeEdit>(edit, "MMMMMMMMMMMMMMMMMMMM");
+    pm.AddRule<TPRPosition>(edit, TPosition::isBelowOf, label, 2);
+    pm.AddRule<TPRAlignment>(edit, TAlignment::isLeftAlignedWith, label);
+    pm.AddRule<TPRResizeButton>(button, 6);
+    pm.AddRule<TPRPosition>(button, TPosition::isBelowOf, edit, 8);
+    pm.AddRule<TPRAlignment>(button, TAlignment::isRightAlignedWith, edit);
+    pm.AddRule<TPRResizeDlg>(this, 8);
     resize(50, 50);
     pm.ApplyPositionRules();
   }
@@ -53,10 +53,10 @@ class TestPositionManager : public QObject {
   QWidget* m_ref = nullptr;
   QWidget* m_ctl = nullptr;
 
-  void apply(TPRBase* rule)
+  template <class Rule, class... Args>
+  void apply(Args&&... args)
   {
-    std::unique_ptr<TPRBase> owned(rule);
-    rule->Align();
+    Rule(std::forward<Args>(args)...).Align();
   }
 
 private slots:
@@ -108,25 +108,25 @@ private slots:
     QFETCH(int, rule);
     QFETCH(QRect, expected);
     switch (rule) {
-      case 0: apply(new TPRPosition(m_ctl, TPosition::isLeftOf, m_ref, 4)); break;
-      case 1: apply(new TPRPosition(m_ctl, TPosition::isRightOf, m_ref, 4)); break;
-      case 2: apply(new TPRPosition(m_ctl, TPosition::isAboveOf, m_ref, 4)); break;
-      case 3: apply(new TPRPosition(m_ctl, TPosition::isBelowOf, m_ref, 4)); break;
-      case 4: apply(new TPRAlignment(m_ctl, TAlignment::isRightAlignedWith, m_ref)); break;
-      case 5: apply(new TPRAlignment(m_ctl, TAlignment::isTopAlignedWith, m_ref)); break;
-      case 6: apply(new TPRAlignment(m_ctl, TAlignment::isLeftAlignedWith, m_ref)); break;
-      case 7: apply(new TPRAlignment(m_ctl, TAlignment::isBottomAlignedwith, m_ref)); break;
-      case 8: apply(new TPRExtent(m_ctl, TExtendTo::xHorizontal, m_ref, 4)); break;
-      case 9: apply(new TPRExtent(m_ctl, TExtendTo::xHorizontalTotal, nullptr, 5)); break;
-      case 10: apply(new TPRExtent(m_ctl, TExtendTo::xVertical, m_ref, 2)); break;
-      case 11: apply(new TPRExtent(m_ctl, TExtendTo::xVerticalTotal, nullptr, 0)); break;
-      case 12: apply(new TPRExtent(m_ctl, TExtendTo::xHorizontal, m_ref, 500)); break;
-      case 13: apply(new TPRSnapTo(m_ctl, TSnapTo::stLeft, 7)); break;
-      case 14: apply(new TPRSnapTo(m_ctl, TSnapTo::stTop, 7)); break;
-      case 15: apply(new TPRSnapTo(m_ctl, TSnapTo::stRight, 7)); break;
-      case 16: apply(new TPRSnapTo(m_ctl, TSnapTo::stBottom, 7)); break;
-      case 17: apply(new TPRResizeReference(m_ctl, m_ref, TDimension::dWidth)); break;
-      case 18: apply(new TPRCenter(m_ctl, CenterHorizontal | CenterVertical)); break;
+      case 0: apply<TPRPosition>(m_ctl, TPosition::isLeftOf, m_ref, 4); break;
+      case 1: apply<TPRPosition>(m_ctl, TPosition::isRightOf, m_ref, 4); break;
+      case 2: apply<TPRPosition>(m_ctl, TPosition::isAboveOf, m_ref, 4); break;
+      case 3: apply<TPRPosition>(m_ctl, TPosition::isBelowOf, m_ref, 4); break;
+      case 4: apply<TPRAlignment>(m_ctl, TAlignment::isRightAlignedWith, m_ref); break;
+      case 5: apply<TPRAlignment>(m_ctl, TAlignment::isTopAlignedWith, m_ref); break;
+      case 6: apply<TPRAlignment>(m_ctl, TAlignment::isLeftAlignedWith, m_ref); break;
+      case 7: apply<TPRAlignment>(m_ctl, TAlignment::isBottomAlignedwith, m_ref); break;
+      case 8: apply<TPRExtent>(m_ctl, TExtendTo::xHorizontal, m_ref, 4); break;
+      case 9: apply<TPRExtent>(m_ctl, TExtendTo::xHorizontalTotal, nullptr, 5); break;
+      case 10: apply<TPRExtent>(m_ctl, TExtendTo::xVertical, m_ref, 2); break;
+      case 11: apply<TPRExtent>(m_ctl, TExtendTo::xVerticalTotal, nullptr, 0); break;
+      case 12: apply<TPRExtent>(m_ctl, TExtendTo::xHorizontal, m_ref, 500); break;
+      case 13: apply<TPRSnapTo>(m_ctl, TSnapTo::stLeft, 7); break;
+      case 14: apply<TPRSnapTo>(m_ctl, TSnapTo::stTop, 7); break;
+      case 15: apply<TPRSnapTo>(m_ctl, TSnapTo::stRight, 7); break;
+      case 16: apply<TPRSnapTo>(m_ctl, TSnapTo::stBottom, 7); break;
+      case 17: apply<TPRResizeReference>(m_ctl, m_ref, TDimension::dWidth); break;
+      case 18: apply<TPRCenter>(m_ctl, CenterHorizontal | CenterVertical); break;
     }
     QCOMPARE(m_ctl->geometry(), expected);
   }
@@ -135,7 +135,7 @@ private slots:
   {
     QWidget panel(m_form.get());
     panel.setGeometry(0, 0, 10, 10);
-    apply(new TPRSurround(&panel, sdHorizontal | sdVertical, 3));  // nothing countable inside: the offset
+    apply<TPRSurround>(&panel, sdHorizontal | sdVertical, 3);  // nothing countable inside: the offset
     QCOMPARE(panel.size(), QSize(3, 3));
 
     auto* a = new QLabel("a", &panel);
@@ -144,12 +144,12 @@ private slots:
     inner->setGeometry(0, 0, 300, 200);
     auto* deep = new QLabel("b", inner);
     deep->setGeometry(0, 60, 10, 10);
-    apply(new TPRSurround(&panel, sdHorizontal | sdVertical, 2));
+    apply<TPRSurround>(&panel, sdHorizontal | sdVertical, 2);
     QCOMPARE(panel.size(), QSize(47, 27));
-    apply(new TPRSurround(&panel, sdVertical, 0));
+    apply<TPRSurround>(&panel, sdVertical, 0);
     QCOMPARE(panel.size(), QSize(47, 25));
 
-    apply(new TPRSurroundSubPanels(&panel, sdVertical, 1));  // sub-panel extent: its child's bottom
+    apply<TPRSurroundSubPanels>(&panel, sdVertical, 1);  // sub-panel extent: its child's bottom
     QCOMPARE(panel.height(), 71);
   }
 
@@ -159,31 +159,31 @@ private slots:
     big.setPointSize(14);
     auto* button = new QPushButton("&Speichern", m_form.get());
     button->setFont(big);
-    apply(new TPRResizeButton(button, 5));
+    apply<TPRResizeButton>(button, 5);
     const QFontMetrics fm(big);
     QCOMPARE(button->size(), QSize(fm.horizontalAdvance("Speichern") + 10, fm.height() + 10));
 
     auto* edit = new QLineEdit(m_form.get());
-    apply(new TPRResizeEdit(edit, "12345"));
+    apply<TPRResizeEdit>(edit, "12345");
     QCOMPARE(edit->width(), QFontMetrics(edit->font()).horizontalAdvance("12345") + 10);
 
     auto* list = new QListWidget(m_form.get());
     list->addItem("kurz");
-    apply(new TPRResizeListbox(list, 3, 20, 10));  // minimum above maximum: the maximum wins
+    apply<TPRResizeListbox>(list, 3, 20, 10);  // minimum above maximum: the maximum wins
     const QFontMetrics lm(list->font());
     QCOMPARE(list->size(), QSize(lm.horizontalAdvance("M") * 10 + 10, lm.height() * 3 + 10));
 
     auto* combo = new QComboBox(m_form.get());
     combo->setGeometry(0, 0, 33, 20);
-    apply(new TPRResizeComboBox(combo));
+    apply<TPRResizeComboBox>(combo);
     QCOMPARE(combo->width(), 33);  // empty: unchanged
     auto* tabs = new QTabBar(m_form.get());
     tabs->setGeometry(0, 0, 44, 20);
-    apply(new TPRResizeTabControl(tabs));
+    apply<TPRResizeTabControl>(tabs);
     QCOMPARE(tabs->size(), QSize(44, 20));
 
     auto* check = new QCheckBox("Ist aktiv", m_form.get());
-    apply(new TPRResizeCheckBox(check));
+    apply<TPRResizeCheckBox>(check);
     QVERIFY(check->width() > QFontMetrics(check->font()).horizontalAdvance("Ist aktiv"));
   }
 
@@ -191,9 +191,9 @@ private slots:
   {
     TPositionManager pm(m_form.get());
     auto* other = new QLabel("x", m_form.get());
-    pm.AddRule(new TPRPosition(m_ctl, TPosition::isBelowOf, m_ref, 0));
-    pm.AddRule(new TPRSnapTo(other, TSnapTo::stLeft, 0));
-    pm.AddRule(new TPRAlignment(other, TAlignment::isTopAlignedWith, m_ref));
+    pm.AddRule<TPRPosition>(m_ctl, TPosition::isBelowOf, m_ref, 0);
+    pm.AddRule<TPRSnapTo>(other, TSnapTo::stLeft, 0);
+    pm.AddRule<TPRAlignment>(other, TAlignment::isTopAlignedWith, m_ref);
     pm.RemoveRules(m_ref);
     QCOMPARE(pm.RuleCount(), 1);
     pm.RemoveRules(other);

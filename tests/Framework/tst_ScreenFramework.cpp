@@ -46,9 +46,9 @@ public:
     setWindowTitle("Stammdaten Thema");
   }
   const TClassInfo* GetBOClass() const override { return &TBOThema::StaticClass(); }
-  TBOBase* CreateNewItem(int) override
+  std::unique_ptr<TBOBase> CreateNewItem(int) override
   {
-    auto* t = new TBOThema;
+    auto t = std::make_unique<TBOThema>();
     t->PosInList = LargestPosInList() + 1;
     return t;
   }
@@ -85,15 +85,15 @@ public:
     };
     GridInfo() << name;
   }
-  TBOBase* CreateNewItem(int) override { return new TBOThema; }
-  TDlgDetailBase* CreateDetailDialog() override
+  std::unique_ptr<TBOBase> CreateNewItem(int) override { return std::make_unique<TBOThema>(); }
+  std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override
   {
-    auto* d = new TDlgNamedDetail(this);
-    d->SetInternalBO(new TBOThema);
+    auto d = std::make_unique<TDlgNamedDetail>(this);
+    d->SetInternalBO(std::make_unique<TBOThema>());
     return d;
   }
   QString GetCellText(const TBOBase& bo, int) const override { return static_cast<const TBONamed&>(bo).Name; }
-  TDlgSelectorBase* CreateSelector() override { return new TDlgThemaSelector(this); }
+  std::unique_ptr<TDlgSelectorBase> CreateSelector() override { return std::make_unique<TDlgThemaSelector>(this); }
 };
 
 class TDlgPlain : public TDlgBase {
@@ -101,9 +101,9 @@ public:
   explicit TDlgPlain(QWidget* owner = nullptr) : TDlgBase(owner)
   {
     action = new QAction("Klienten...", this);
-    SetRightCode(action, 2006);
+    SetRightCode(action, velmora::Right::Klienten);
     label = new QLabel("Telefon", this);
-    SetRightCode(label, 2007);
+    SetRightCode(label, velmora::Right::Orte);
   }
   QAction* action;
   QLabel* label;
@@ -192,7 +192,7 @@ private slots:
     auto* detail = static_cast<TDlgNamedDetail*>(screen->DlgDetail());
 
     screen->ActNew->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isNew));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isNew);
     QVERIFY(screen->GetDataInDlgIsDirty());
     QCOMPARE(screen->GetDirtyReasonString(), QString("Ein Eintrag wird bearbeitet."));
     QCOMPARE(screen->btnMiddle->text(), QString("Übernehmen"));
@@ -202,7 +202,7 @@ private slots:
     screen->ActAccept->trigger();
     QCOMPARE(rows("select Name, PosInList from Thema where Id <> 0"), (QList<QStringList>{{"Prüfungsangst", "1"}}));
     // The next new entry opens at once, empty.
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isNew));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isNew);
     QCOMPARE(detail->edName->text(), QString());
     detail->edName->setText("Studienwahl");
     screen->ActAccept->trigger();
@@ -211,17 +211,17 @@ private slots:
 
     // Cancelling a new entry clears the detail and shows the current row again.
     screen->ActCancel->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isBrowsing));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isBrowsing);
     QCOMPARE(detail->edName->text(), screen->CurrentBO() ? static_cast<TBONamed*>(screen->CurrentBO())->Name : QString());
     QCOMPARE(screen->lblDataRowcount->text(), QString("Anzahl Datensätze: 2"));
 
     // Editing keeps the typed values when the save fails, and the list unchanged.
     screen->ActEdit->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isEditing));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isEditing);
     detail->edName->setText(QString(300, 'x'));  // longer than the column
     detail->edName->setText(QString(255, 'y'));
     screen->ActAccept->trigger();
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isBrowsing));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isBrowsing);
 
     // Deleting the last rows clears the detail.
     screen->ActDelete->trigger();
@@ -246,7 +246,7 @@ private slots:
     exec("drop exception E_TEST");
     QVERIFY(error.contains("abgelehnt"));
     QCOMPARE(screen->BOList().Count(), 0);  // no phantom row
-    QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isNew));
+    QCOMPARE(screen->InputStatusValue(), TDlgGridBase::isNew);
     QCOMPARE(detail->edName->text(), QString("Bleibt stehen"));  // the typed value stays
     screen->ActAccept->trigger();
     QCOMPARE(screen->BOList().Count(), 1);
@@ -357,11 +357,11 @@ private slots:
     QVERIFY(!a.action->isEnabled());
     QVERIFY(a.label->isHidden());
     auto* right = new TBOBerechtigung;
-    right->RechtCode = 2006;
+    right->RechtCode = velmora::Code(velmora::Right::Klienten);
     m_state->Berechtigungen().Add(right);
     a.UpdateRights();
     QVERIFY(a.action->isEnabled());
-    QVERIFY(a.label->isHidden());  // 2007 still missing
+    QVERIFY(a.label->isHidden());  // Orte still missing
     m_state->Berechtigungen().Clear();
 
     a.IncreaseFontSize();
@@ -381,8 +381,8 @@ private slots:
     QWidget area(&host);
     TPageController pc;
     pc.RegisterDisplayArea(&area);
-    pc.Add<TDlgPlain>("&Eins", nullptr, 0);
-    pc.Add<TDlgPlain>("&Zwei", nullptr, 3000);
+    pc.Add<TDlgPlain>("&Eins", nullptr, velmora::Right::KeinRecht);
+    pc.Add<TDlgPlain>("&Zwei", nullptr, velmora::Right::Einzelsitzung);
     pc.RegisterTabControl(&tabs);
     QCOMPARE(tabs.count(), 1);
     pc.ShowPage("&Eins");
@@ -398,14 +398,14 @@ private slots:
     QVERIFY(!pc.ActivePage());
     const QIcon icon;
     try {
-      pc.Add<TDlgPlain>("&Drei", &icon, 0);
+      pc.Add<TDlgPlain>("&Drei", &icon, velmora::Right::KeinRecht);
       QFAIL("image after pages without");
     } catch (const EPageControllerException& e) {
       QCOMPARE(e.message(), QString("Die anderen Seiten haben kein Bild."));
     }
     TBOBerechtigungList rights;
     auto* r = new TBOBerechtigung;
-    r->RechtCode = 3000;
+    r->RechtCode = velmora::Code(velmora::Right::Einzelsitzung);
     rights.Add(r);
     pc.UpdateRechte(rights);
     QCOMPARE(tabs.count(), 2);
@@ -508,9 +508,9 @@ private slots:
     TBOThema thema;
     thema.SetId(7);
     thema.Name = "Alt";
-    auto factory = [](QWidget* owner) -> TDlgDetailBase* {
-      auto* d = new TDlgNamedDetail(owner);
-      d->SetInternalBO(new TBOThema);
+    auto factory = [](QWidget* owner) -> std::unique_ptr<TDlgDetailBase> {
+      auto d = std::make_unique<TDlgNamedDetail>(owner);
+      d->SetInternalBO(std::make_unique<TBOThema>());
       return d;
     };
     test::whenModal<TDlgDetailContainer>([](TDlgDetailContainer* c) {

@@ -29,7 +29,7 @@ public:
                       "where Id <> 0 and ((:AlleBetreuer = 1) or (BetreuerId = :BetreuerId)) order by Id");
   }
   QString ModuleName() const override { return "TDMTestEvent"; }
-  TBOBase* CreateNewBO() override { return new TBOTestEvent; }
+  std::unique_ptr<TBOBase> CreateNewBO() override { return std::make_unique<TBOTestEvent>(); }
 };
 
 // Counts dependants with a statement the test chooses.
@@ -390,6 +390,18 @@ private slots:
     m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOThema::StaticClass(), &m_noFilter, list, nullptr); });
   }
 
+  // A module that was not told how clients are shown refuses to guess; both settings are kept.
+  void numbersOnlyMustBeSet()
+  {
+    TDMTestEvent dm;
+    QCOMPARE(errorText<EPersistenceException>([&] { dm.NurNummer(); }),
+             QString("Anzeigeflag für Klientname nicht definiert"));
+    dm.SetNurNummer(false);
+    QCOMPARE(dm.NurNummer(), false);
+    dm.SetNurNummer(true);
+    QCOMPARE(dm.NurNummer(), true);
+  }
+
   void counsellorRestriction()
   {
     exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (11, 'A', 1, 1, 'T')");
@@ -520,7 +532,7 @@ private slots:
     filter.AnwenderId = user.Id();
     m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOBerechtigung::StaticClass(), &filter, rights, &user); });
     QCOMPARE(rights.Count(), 23);
-    QVERIFY(rights.HasRight(3000));
+    QVERIFY(rights.HasRight(velmora::Right::Einzelsitzung));
 
     // Login by name and password; load of a right is not supported.
     TEnumerateLogIn login;

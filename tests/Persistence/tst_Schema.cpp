@@ -1,5 +1,6 @@
 // Checks a database made by the program's creation function against the
 // system tables and exercises the logic the database itself carries.
+#include "Framework/RightCodes.h"
 #include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbDatabase.h"
 #include "Persistence/Firebird/FbError.h"
@@ -391,6 +392,51 @@ private slots:
     for (const char* table : {"EinzelKlient", "Einzelkontakt", "VeranstaltungKontakt", "WorkshopKontakt",
                               "StudienChecker", "Sitzung", "Berechtigung"})
       QCOMPARE(value(m_db, QStringLiteral("select count(*) from %1").arg(table)), QString("0"));
+  }
+
+  // Each named right is the code of the delivered row that grants it.
+  void rightCodes_data()
+  {
+    using velmora::Right;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    const std::pair<const char*, Right> rights[] = {
+        {"Kein Recht", Right::KeinRecht},
+        {"Berechtigungen verwalten", Right::Berechtigungen},
+        {"Datenbank sichern", Right::Sichern},
+        {"Datenbank wiederherstellen", Right::Wiederherstellen},
+        {"Anwender verwalten", Right::Anwenderverwaltung},
+        {"Optionen ändern", Right::Optionen},
+        {"Beratungsarten bearbeiten", Right::Beratungsarten},
+        {"Betreuer bearbeiten", Right::Betreuer},
+        {"Gruppenarten bearbeiten", Right::Gruppenarten},
+        {"Themen bearbeiten", Right::Themen},
+        {"Familienstände bearbeiten", Right::Familienstaende},
+        {"Klienten bearbeiten", Right::Klienten},
+        {"Orte bearbeiten", Right::Orte},
+        {"Studienrichtungen bearbeiten", Right::Studienrichtungen},
+        {"Studienrichtungsgruppen bearbeiten", Right::Studienrichtungsgruppen},
+        {"Fakultäten bearbeiten", Right::Fakultaeten},
+        {"Universitäten bearbeiten", Right::Universitaeten},
+        {"Studienrichtungen zuordnen", Right::Zuordnung},
+        {"Einzelsitzungen", Right::Einzelsitzung},
+        {"Gruppensitzungen", Right::Gruppensitzung},
+        {"Veranstaltungen", Right::Veranstaltung},
+        {"Auswertungen", Right::Auswertungen},
+        {"Löschassistent", Right::Loeschassistent},
+        {"Workshops", Right::Workshops},
+        {"18plus", Right::Achtzehnplus},
+    };
+    for (const auto& [name, right] : rights)
+      QTest::newRow(name) << QString::fromUtf8(name) << velmora::Code(right);
+  }
+
+  void rightCodes()
+  {
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QCOMPARE(column(m_db, QStringLiteral("select Code from Recht where Name = '%1'").arg(name)),
+             QStringList{QString::number(code)});
   }
 
   // --- behaviour ----------------------------------------------------------------
