@@ -17,21 +17,28 @@
 
 namespace {
 
-// Cancels every open modal dialog, then calls close once none is left, so the
-// program ends also while a dialog waits for an answer.
-void CloseAfterModalDialogs(std::function<void()> close)
+// Ends the program from its event loop: every modal dialog that is open, or
+// opens later (a pending login, a question), is cancelled, and once none is
+// left the main window closes without questions and the program quits.
+void EndAfterModalDialogs(TDlgMain* mainWindow)
 {
-  bool waiting = false;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal()) {
-      dialog->reject();
-      waiting = true;
+  auto* timer = new QTimer(qApp);
+  auto step = [mainWindow] {
+    bool waiting = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog != mainWindow && dialog->isVisible() &&
+                                                    dialog->isModal()) {
+        dialog->reject();
+        waiting = true;
+      }
+    if (!waiting) {
+      mainWindow->CloseWithoutQuestions();
+      QCoreApplication::quit();
     }
-  // The dialogs' loops return first; whatever they lead to is cancelled the same way.
-  if (waiting)
-    QTimer::singleShot(20, [close] { CloseAfterModalDialogs(close); });
-  else
-    close();
+  };
+  QObject::connect(timer, &QTimer::timeout, step);
+  timer->start(50);
+  step();
 }
 
 // Ending before the main window exists (a start-up dialog is open): closes the
@@ -74,7 +81,7 @@ int main(int argc, char* argv[])
   velmora::InstallTerminationHandler([&mainWindow] {
     if (!mainWindow)
       EndDuringStartup();
-    CloseAfterModalDialogs([&mainWindow] { mainWindow->CloseWithoutQuestions(); });
+    EndAfterModalDialogs(mainWindow.get());
   });
   try {
     mainWindow = std::make_unique<TDlgMain>();
