@@ -15,9 +15,9 @@ class TClassInfo {
 public:
   using Factory = std::function<std::unique_ptr<TDataObject>()>;
   TClassInfo(const char* unit, const char* name, const TClassInfo* parent, Factory create)
-      : m_unit(QString::fromLatin1(unit)), m_name(QString::fromLatin1(name)), m_parent(parent), m_create(std::move(create))
-  {
-  }
+      : m_unit(QString::fromLatin1(unit)), m_name(QString::fromLatin1(name)), m_parent(parent),
+        m_create(std::move(create))
+  {}
   const QString& Name() const { return m_name; }
   QString QualifiedName() const { return m_unit + QLatin1Char('.') + m_name; }
   const TClassInfo* Parent() const { return m_parent; }
@@ -44,15 +44,18 @@ private:
 };
 
 // Declares the class identity; every data object class names its unit (header) and base.
-#define VELMORA_DATA_CLASS(Class, Base, Unit)                                                   \
-public:                                                                                         \
-  static const TClassInfo& StaticClass()                                                        \
-  {                                                                                             \
+#define VELMORA_DATA_CLASS(Class, Base, Unit)                                                  \
+public:                                                                                        \
+  static const TClassInfo& StaticClass()                                                       \
+  {                                                                                            \
     static const TClassInfo info(Unit, #Class, &Base::StaticClass(), &TClassInfo::New<Class>); \
-    return info;                                                                                \
-  }                                                                                             \
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }                        \
-                                                                                                \
+    return info;                                                                               \
+  }                                                                                            \
+  const TClassInfo& ClassInfo() const override                                                 \
+  {                                                                                            \
+    return StaticClass();                                                                      \
+  }                                                                                            \
+                                                                                               \
 private:
 
 class TDataList;

@@ -25,7 +25,8 @@ void TPageController::RegisterTabControl(QTabBar* tabs)
       addTab(p);
 }
 
-void TPageController::Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image, velmora::Right rechtCode)
+void TPageController::Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image,
+                          velmora::Right rechtCode)
 {
   TPageInfo page{name, std::move(dlgClass), rechtCode, -1};
   if (image) {

@@ -26,8 +26,8 @@ void EndAfterModalDialogs(TDlgMain* mainWindow)
   auto step = [mainWindow] {
     bool waiting = false;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog != mainWindow && dialog->isVisible() &&
-                                                    dialog->isModal()) {
+      if (auto* dialog = qobject_cast<QDialog*>(w);
+          dialog && dialog != mainWindow && dialog->isVisible() && dialog->isModal()) {
         dialog->reject();
         waiting = true;
       }

@@ -23,8 +23,8 @@ public:
     st.check();
     const QByteArray target = params.serviceManagerString().toUtf8();
     const KeepProgramSignalHandlers keepHandlers;
-    m_service = provider()->attachServiceManager(st.wrapper(), target.constData(),
-                                                 spb->getBufferLength(st.wrapper()), spb->getBuffer(st.wrapper()));
+    m_service = provider()->attachServiceManager(st.wrapper(), target.constData(), spb->getBufferLength(st.wrapper()),
+                                                 spb->getBuffer(st.wrapper()));
     st.check();
   }
 
