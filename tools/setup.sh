@@ -17,8 +17,8 @@ packages=(
   libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libbenchmark-dev
 )
 # The test suite runs its own Firebird server and the windows offscreen or under Xvfb,
-# and reads the generated workbooks back with openpyxl.
-test_packages=(firebird3.0-server xvfb xauth python3-openpyxl)
+# reads the generated workbooks back with openpyxl and checks the format of the sources.
+test_packages=(firebird3.0-server xvfb xauth python3-openpyxl clang-format)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
