@@ -17,7 +17,8 @@ Key Key::fromSettings(const QString& globalIniPath)
   bool ok = false;
   const int mask = ini.ReadString(QStringLiteral("Kodierung"), QStringLiteral("Maske")).toInt(&ok);
   const QString alphabet = ini.ReadString(QStringLiteral("Kodierung"), QStringLiteral("Alphabet"));
-  if (!ok || mask < 0 || mask > 255 || alphabet.size() != 64 || QSet<QChar>(alphabet.begin(), alphabet.end()).size() != 64)
+  if (!ok || mask < 0 || mask > 255 || alphabet.size() != 64 ||
+      QSet<QChar>(alphabet.begin(), alphabet.end()).size() != 64)
     return builtIn();
   return {static_cast<unsigned char>(mask), alphabet};
 }

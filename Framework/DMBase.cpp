@@ -47,8 +47,8 @@ void TDMBase::RequireTransaction(const QString& text) const
 
 TDMBaseBO::TDMBaseBO()
 {
-  for (TQuery* q : {&FGetNextId, &FLookup, &FInsert, &FUpdate, &FDelete, &FEnumerate, &FEnumerateToStrings,
-                    &FSearchAndReplace})
+  for (TQuery* q :
+       {&FGetNextId, &FLookup, &FInsert, &FUpdate, &FDelete, &FEnumerate, &FEnumerateToStrings, &FSearchAndReplace})
     RegisterQuery(q);
   RegisterToStringsFilter(TEnumerateFilterNoFilter::StaticClass(), &TDMBaseBO::FillNothing);
   RegisterToStringsFilter(TEnumerateToStringsFilter::StaticClass(), &TDMBaseBO::FillActiveStatus);
@@ -266,10 +266,14 @@ TSex TDMBaseBO::SexFromDb(const fb::Field& field)
   const QString v = field.asText();
   if (v.isEmpty())
     throw EPersistenceException(QStringLiteral("Kein Geschlecht aus DB"));
-  if (v == QLatin1String("m")) return TSex::ksMale;
-  if (v == QLatin1String("w")) return TSex::ksFemale;
-  if (v == QLatin1String("d")) return TSex::ksDivers;
-  if (v == QLatin1String("k")) return TSex::ksNotNamed;
+  if (v == QLatin1String("m"))
+    return TSex::ksMale;
+  if (v == QLatin1String("w"))
+    return TSex::ksFemale;
+  if (v == QLatin1String("d"))
+    return TSex::ksDivers;
+  if (v == QLatin1String("k"))
+    return TSex::ksNotNamed;
   throw EPersistenceException(QStringLiteral("Unbekanntes Geschlecht"));
 }
 
@@ -287,10 +291,14 @@ QString TDMBaseBO::SexToDb(TSex sex)
 TStudienstatus TDMBaseBO::StatusFromDb(const fb::Field& field)
 {
   const QString v = field.asText();
-  if (v == QLatin1String("W")) return TStudienstatus::ssWerber;
-  if (v == QLatin1String("S")) return TStudienstatus::ssStudent;
-  if (v == QLatin1String("F")) return TStudienstatus::ssFertig;
-  if (v == QLatin1String("U")) return TStudienstatus::ssUnbekannterStudent;
+  if (v == QLatin1String("W"))
+    return TStudienstatus::ssWerber;
+  if (v == QLatin1String("S"))
+    return TStudienstatus::ssStudent;
+  if (v == QLatin1String("F"))
+    return TStudienstatus::ssFertig;
+  if (v == QLatin1String("U"))
+    return TStudienstatus::ssUnbekannterStudent;
   throw EPersistenceException(QStringLiteral("Unbekannter Status"));
 }
 
@@ -350,7 +358,8 @@ void TDMBaseBO::FillActiveStatus(const TEnumerateFilterBase& filter, fb::Query& 
   if (!query.hasParam(QStringLiteral("IstAktiv")))
     return;
   const auto& f = static_cast<const TEnumerateToStringsFilter&>(filter);
-  query.setText(QStringLiteral("IstAktiv"), f.ActiveStatus == TActiveStatus::asOnlyActive ? QStringLiteral("T") : QStringLiteral("F"));
+  query.setText(QStringLiteral("IstAktiv"),
+                f.ActiveStatus == TActiveStatus::asOnlyActive ? QStringLiteral("T") : QStringLiteral("F"));
   SetInt(query, QStringLiteral("AlleAktivInaktiv"), f.ActiveStatus == TActiveStatus::asAll ? 1 : 0);
 }
 
@@ -359,7 +368,8 @@ void TDMBaseBO::FillSelector(const TEnumerateFilterBase& filter, fb::Query& quer
   const auto& f = static_cast<const TEnumerateFilterSelector&>(filter);
   SetInt(query, QStringLiteral("SelectorId"), f.Selector() ? f.Selector()->Id() : -1);
   SetInt(query, QStringLiteral("AlleStatus"), f.Status == TActiveStatus::asAll ? 1 : 0);
-  SetText(query, QStringLiteral("IstAktiv"), f.Status == TActiveStatus::asOnlyActive ? QStringLiteral("T") : QStringLiteral("F"));
+  SetText(query, QStringLiteral("IstAktiv"),
+          f.Status == TActiveStatus::asOnlyActive ? QStringLiteral("T") : QStringLiteral("F"));
 }
 
 void TDMBaseBO::FillAnsicht(const TEnumerateFilterBase& filter, fb::Query& query)

@@ -20,8 +20,7 @@ class TQuery {
 public:
   explicit TQuery(QString sql = QString(), fb::Query::ParamMode mode = fb::Query::ParamMode::Named)
       : m_sql(std::move(sql)), m_mode(mode)
-  {
-  }
+  {}
   void SetSql(const QString& sql);
   const QString& Sql() const { return m_sql; }
   void Bind(fb::Transaction& transaction);
@@ -105,13 +104,16 @@ public:
   static TStudienstatus StatusFromDb(const fb::Field& field);
   static QString StatusToDb(TStudienstatus status);
   static int OptionalKey(const fb::Field& field, int def = -1) { return field.isNull() ? def : field.asInt(); }
-  static QString OptionalText(const fb::Field& field, const QString& def = QString()) { return field.isNull() ? def : field.asText(); }
+  static QString OptionalText(const fb::Field& field, const QString& def = QString())
+  {
+    return field.isNull() ? def : field.asText();
+  }
   // Parameters a statement may not have are set only when it has them.
   static void SetInt(fb::Query& q, const QString& name, int value);
   static void SetText(fb::Query& q, const QString& name, const QString& value);
-  static void SetOptionalKey(fb::Query& q, const QString& name, int key);          // -1 as null
+  static void SetOptionalKey(fb::Query& q, const QString& name, int key);               // -1 as null
   static void SetOptionalText(fb::Query& q, const QString& name, const QString& text);  // empty as null
-  static void SetDate(fb::Query& q, const QString& name, const QDate& date);       // invalid as null
+  static void SetDate(fb::Query& q, const QString& name, const QDate& date);            // invalid as null
 
   // Fillers of the general filter families.
   static void FillNothing(const TEnumerateFilterBase&, fb::Query&) {}

@@ -191,7 +191,8 @@ bool TDMMain::IsLocalToServer() const
 
 namespace {
 
-void runService(QStringList& msgs, const TDMMain::ServiceCallback& callback, const std::function<void(const fb::Services::LineCallback&)>& job)
+void runService(QStringList& msgs, const TDMMain::ServiceCallback& callback,
+                const std::function<void(const fb::Services::LineCallback&)>& job)
 {
   msgs.clear();
   job([&](const QString& line) {
@@ -209,9 +210,8 @@ void runService(QStringList& msgs, const TDMMain::ServiceCallback& callback, con
 void TDMMain::MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback)
 {
   const fb::ConnectionParams params = ConnectionParams();
-  runService(msgs, callback, [&](const fb::Services::LineCallback& onLine) {
-    fb::Services::backup(params, backupName, onLine);
-  });
+  runService(msgs, callback,
+             [&](const fb::Services::LineCallback& onLine) { fb::Services::backup(params, backupName, onLine); });
 }
 
 void TDMMain::MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback)
@@ -219,9 +219,8 @@ void TDMMain::MakeRestore(const QString& restoreName, QStringList& msgs, const S
   const fb::ConnectionParams params = ConnectionParams();
   Disconnect();
   try {
-    runService(msgs, callback, [&](const fb::Services::LineCallback& onLine) {
-      fb::Services::restore(restoreName, params, onLine);
-    });
+    runService(msgs, callback,
+               [&](const fb::Services::LineCallback& onLine) { fb::Services::restore(restoreName, params, onLine); });
   } catch (...) {
     Connect();
     throw;

@@ -26,15 +26,42 @@ const TClassInfo& TDataObject::ClassInfo() const
 TDataObject::TDataObject() : m_lifeToken(std::make_shared<int>(0)) {}
 TDataObject::~TDataObject() = default;
 
-void TDataObject::AddData(const char* name, int* value) { m_properties.push_back({name, Kind::Int, value}); }
-void TDataObject::AddData(const char* name, qint64* value) { m_properties.push_back({name, Kind::Int64, value}); }
-void TDataObject::AddData(const char* name, bool* value) { m_properties.push_back({name, Kind::Bool, value}); }
-void TDataObject::AddData(const char* name, QChar* value) { m_properties.push_back({name, Kind::Char, value}); }
-void TDataObject::AddData(const char* name, double* value) { m_properties.push_back({name, Kind::Double, value}); }
-void TDataObject::AddData(const char* name, QString* value) { m_properties.push_back({name, Kind::Text, value}); }
-void TDataObject::AddData(const char* name, QDate* value) { m_properties.push_back({name, Kind::Date, value}); }
-void TDataObject::AddData(const char* name, std::unique_ptr<TDataObject>* nested) { m_properties.push_back({name, Kind::Object, nested}); }
-void TDataObject::AddData(const char* name, TDataList* nested) { m_properties.push_back({name, Kind::List, nested}); }
+void TDataObject::AddData(const char* name, int* value)
+{
+  m_properties.push_back({name, Kind::Int, value});
+}
+void TDataObject::AddData(const char* name, qint64* value)
+{
+  m_properties.push_back({name, Kind::Int64, value});
+}
+void TDataObject::AddData(const char* name, bool* value)
+{
+  m_properties.push_back({name, Kind::Bool, value});
+}
+void TDataObject::AddData(const char* name, QChar* value)
+{
+  m_properties.push_back({name, Kind::Char, value});
+}
+void TDataObject::AddData(const char* name, double* value)
+{
+  m_properties.push_back({name, Kind::Double, value});
+}
+void TDataObject::AddData(const char* name, QString* value)
+{
+  m_properties.push_back({name, Kind::Text, value});
+}
+void TDataObject::AddData(const char* name, QDate* value)
+{
+  m_properties.push_back({name, Kind::Date, value});
+}
+void TDataObject::AddData(const char* name, std::unique_ptr<TDataObject>* nested)
+{
+  m_properties.push_back({name, Kind::Object, nested});
+}
+void TDataObject::AddData(const char* name, TDataList* nested)
+{
+  m_properties.push_back({name, Kind::List, nested});
+}
 
 void TDataObject::Assign(const TDataObject& source)
 {
@@ -105,7 +132,8 @@ bool TDataObject::Equals(const TDataObject* other) const
       case Kind::Char: same = *static_cast<const QChar*>(a.address) == *static_cast<const QChar*>(b.address); break;
       case Kind::Double: same = *static_cast<const double*>(a.address) == *static_cast<const double*>(b.address); break;
       case Kind::Text:
-        same = static_cast<const QString*>(a.address)->compare(*static_cast<const QString*>(b.address), Qt::CaseSensitive) == 0;
+        same = static_cast<const QString*>(a.address)->compare(*static_cast<const QString*>(b.address),
+                                                               Qt::CaseSensitive) == 0;
         break;
       case Kind::Date: same = *static_cast<const QDate*>(a.address) == *static_cast<const QDate*>(b.address); break;
       case Kind::Object: {

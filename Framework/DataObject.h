@@ -14,9 +14,9 @@ class TDataObject;
 class TClassInfo {
 public:
   TClassInfo(const char* unit, const char* name, const TClassInfo* parent, std::function<TDataObject*()> create)
-      : m_unit(QString::fromLatin1(unit)), m_name(QString::fromLatin1(name)), m_parent(parent), m_create(std::move(create))
-  {
-  }
+      : m_unit(QString::fromLatin1(unit)), m_name(QString::fromLatin1(name)), m_parent(parent),
+        m_create(std::move(create))
+  {}
   const QString& Name() const { return m_name; }
   QString QualifiedName() const { return m_unit + QLatin1Char('.') + m_name; }
   const TClassInfo* Parent() const { return m_parent; }
@@ -38,7 +38,10 @@ public:                                                                         
     static const TClassInfo info(Unit, #Class, &Base::StaticClass(), [] { return new Class; }); \
     return info;                                                                                \
   }                                                                                             \
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }                        \
+  const TClassInfo& ClassInfo() const override                                                  \
+  {                                                                                             \
+    return StaticClass();                                                                       \
+  }                                                                                             \
                                                                                                 \
 private:
 

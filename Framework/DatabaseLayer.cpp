@@ -29,14 +29,36 @@ void TDatabaseLayer::SetCurrent(TDatabaseLayer* layer)
 
 // --- base class: the interface with its defaults ------------------------------
 
-QString TDatabaseLayer::GetDatabaseVersionString() { return QStringLiteral("0.0"); }
-void TDatabaseLayer::CheckDependency(const TBOBase&, QStringList&) { notImplemented("CheckDependency"); }
-void TDatabaseLayer::Load(TBOBase&) { notImplemented("Load"); }
-void TDatabaseLayer::Save(TBOBase&) { notImplemented("Save"); }
-void TDatabaseLayer::Save(TBOList&) { notImplemented("Save"); }
-void TDatabaseLayer::Delete(TBOBase&) { notImplemented("Delete"); }
-void TDatabaseLayer::Delete(TBOList&) { notImplemented("Delete"); }
-void TDatabaseLayer::EnumerateToStrings(const TClassInfo&, TStringList&, const TEnumerateFilterBase*, const TBOAnwender*)
+QString TDatabaseLayer::GetDatabaseVersionString()
+{
+  return QStringLiteral("0.0");
+}
+void TDatabaseLayer::CheckDependency(const TBOBase&, QStringList&)
+{
+  notImplemented("CheckDependency");
+}
+void TDatabaseLayer::Load(TBOBase&)
+{
+  notImplemented("Load");
+}
+void TDatabaseLayer::Save(TBOBase&)
+{
+  notImplemented("Save");
+}
+void TDatabaseLayer::Save(TBOList&)
+{
+  notImplemented("Save");
+}
+void TDatabaseLayer::Delete(TBOBase&)
+{
+  notImplemented("Delete");
+}
+void TDatabaseLayer::Delete(TBOList&)
+{
+  notImplemented("Delete");
+}
+void TDatabaseLayer::EnumerateToStrings(const TClassInfo&, TStringList&, const TEnumerateFilterBase*,
+                                        const TBOAnwender*)
 {
   notImplemented("EnumerateToStrings");
 }
@@ -44,12 +66,30 @@ void TDatabaseLayer::EnumerateFiltered(const TClassInfo&, const TEnumerateFilter
 {
   notImplemented("EnumerateFiltered");
 }
-void TDatabaseLayer::SearchAndReplace(const TClassInfo&, int, int) { notImplemented("SearchAndReplace"); }
-bool TDatabaseLayer::IsSearchAndReplaceAvailableFor(const TClassInfo&) { notImplemented("IsSearchAndReplaceAvailableFor"); }
-void TDatabaseLayer::EnumerateAssigned(const TClassInfo*, const TAssocInfoBase&, TStringList&) { notImplemented("EnumerateAssigned"); }
-void TDatabaseLayer::EnumerateUnassigned(const TClassInfo*, const TAssocInfoBase&, TStringList&) { notImplemented("EnumerateUnassigned"); }
-void TDatabaseLayer::Associate(const TClassInfo*, const TAssocInfoBase&, int) { notImplemented("Associate"); }
-void TDatabaseLayer::Unassociate(const TClassInfo*, const TAssocInfoBase&, int) { notImplemented("Unassociate"); }
+void TDatabaseLayer::SearchAndReplace(const TClassInfo&, int, int)
+{
+  notImplemented("SearchAndReplace");
+}
+bool TDatabaseLayer::IsSearchAndReplaceAvailableFor(const TClassInfo&)
+{
+  notImplemented("IsSearchAndReplaceAvailableFor");
+}
+void TDatabaseLayer::EnumerateAssigned(const TClassInfo*, const TAssocInfoBase&, TStringList&)
+{
+  notImplemented("EnumerateAssigned");
+}
+void TDatabaseLayer::EnumerateUnassigned(const TClassInfo*, const TAssocInfoBase&, TStringList&)
+{
+  notImplemented("EnumerateUnassigned");
+}
+void TDatabaseLayer::Associate(const TClassInfo*, const TAssocInfoBase&, int)
+{
+  notImplemented("Associate");
+}
+void TDatabaseLayer::Unassociate(const TClassInfo*, const TAssocInfoBase&, int)
+{
+  notImplemented("Unassociate");
+}
 
 void TDatabaseLayer::Execute(const std::function<void()>& proc, const std::function<void()>& procForFailure)
 {
@@ -201,9 +241,9 @@ void TDatabaseLayerIBX::sampled(const QString& operation, const TClassInfo& boCl
   if (!m_dmMain->InTransaction())
     throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv."));
   if (!filter)
-    throw EPersistenceException(QStringLiteral("Kein Filter in TDatabaseLayerIBX.%1")
-                                    .arg(operation == QLatin1String("EnumerateToStrings") ? QStringLiteral("EnumeratetoStrings")
-                                                                                         : operation));
+    throw EPersistenceException(
+        QStringLiteral("Kein Filter in TDatabaseLayerIBX.%1")
+            .arg(operation == QLatin1String("EnumerateToStrings") ? QStringLiteral("EnumeratetoStrings") : operation));
   TTimes times{};
   times[tiStart] = TickCount();
   const TDMBOFactory& factory = GetDMBOClass(&boClass);
@@ -245,7 +285,7 @@ bool TDatabaseLayerIBX::IsSearchAndReplaceAvailableFor(const TClassInfo& boClass
 }
 
 std::unique_ptr<TDMAssociationBase> TDatabaseLayerIBX::prepareAssoc(const QString& operation,
-                                                                     const TClassInfo* kategorieClass)
+                                                                    const TClassInfo* kategorieClass)
 {
   if (!kategorieClass)
     throw EPersistenceException(QStringLiteral("Keine KategorieKlasse in %1").arg(operation));
@@ -258,7 +298,8 @@ std::unique_ptr<TDMAssociationBase> TDatabaseLayerIBX::prepareAssoc(const QStrin
   return dm;
 }
 
-void TDatabaseLayerIBX::EnumerateAssigned(const TClassInfo* kategorieClass, const TAssocInfoBase& info, TStringList& strings)
+void TDatabaseLayerIBX::EnumerateAssigned(const TClassInfo* kategorieClass, const TAssocInfoBase& info,
+                                          TStringList& strings)
 {
   prepareAssoc(QStringLiteral("EnumerateAssigned"), kategorieClass)->EnumerateAssigned(info, strings);
 }

@@ -58,7 +58,8 @@ public:
   template <class BO, class DM, class Assoc>
   void Add()
   {
-    Add(BO::StaticClass(), [] { return std::unique_ptr<TDMBaseBO>(new DM); },
+    Add(
+        BO::StaticClass(), [] { return std::unique_ptr<TDMBaseBO>(new DM); },
         [] { return std::unique_ptr<TDMAssociationBase>(new Assoc); });
   }
   const TDMBOFactory& GetDMBOClass(const TClassInfo* boClass) const;

@@ -90,7 +90,10 @@ void TDlgAnwenderDetail::FromDisplayAreaToBO(TBOBase& bo)
   a.BetreuerName = edBetreuer->currentText();
 }
 
-QWidget* TDlgAnwenderDetail::GetFirstControl() const { return edName; }
+QWidget* TDlgAnwenderDetail::GetFirstControl() const
+{
+  return edName;
+}
 
 void TDlgAnwenderDetail::ClearDisplayArea()
 {
@@ -125,13 +128,17 @@ void TDlgAnwender::Initialize()
   PositionManager().ApplyPositionRules();
 }
 
-const TClassInfo* TDlgAnwender::GetBOClass() const { return &TBOAnwender::StaticClass(); }
+const TClassInfo* TDlgAnwender::GetBOClass() const
+{
+  return &TBOAnwender::StaticClass();
+}
 
 void TDlgAnwender::SetupGridColumns()
 {
   auto text = [](auto get) {
     return [get](const TBOBase* a, const TBOBase* b) {
-      return get(static_cast<const TBOAnwender*>(a)).compare(get(static_cast<const TBOAnwender*>(b)), Qt::CaseInsensitive) < 0;
+      return get(static_cast<const TBOAnwender*>(a))
+                 .compare(get(static_cast<const TBOAnwender*>(b)), Qt::CaseInsensitive) < 0;
     };
   };
   auto name = [](const TBOAnwender* a) { return a->Name; };
@@ -144,15 +151,20 @@ void TDlgAnwender::SetupGridColumns()
     c.Descending = std::move(desc);
     return c;
   };
-  GridInfo() << column(QStringLiteral("Benutzername"), text(name), [=](const TBOBase* a, const TBOBase* b) { return text(name)(b, a); })
-             << column(QStringLiteral("Betreuer"), text(betreuer), [=](const TBOBase* a, const TBOBase* b) { return text(betreuer)(b, a); })
-             << column(QStringLiteral("Nur eigene Kontakte"),
-                       [](const TBOBase* a, const TBOBase* b) {
-                         return static_cast<const TBOAnwender*>(a)->IstEingeschraenkt < static_cast<const TBOAnwender*>(b)->IstEingeschraenkt;
-                       },
-                       [](const TBOBase* a, const TBOBase* b) {
-                         return static_cast<const TBOAnwender*>(a)->IstEingeschraenkt > static_cast<const TBOAnwender*>(b)->IstEingeschraenkt;
-                       });
+  GridInfo() << column(QStringLiteral("Benutzername"), text(name),
+                       [=](const TBOBase* a, const TBOBase* b) { return text(name)(b, a); })
+             << column(QStringLiteral("Betreuer"), text(betreuer),
+                       [=](const TBOBase* a, const TBOBase* b) { return text(betreuer)(b, a); })
+             << column(
+                    QStringLiteral("Nur eigene Kontakte"),
+                    [](const TBOBase* a, const TBOBase* b) {
+                      return static_cast<const TBOAnwender*>(a)->IstEingeschraenkt <
+                             static_cast<const TBOAnwender*>(b)->IstEingeschraenkt;
+                    },
+                    [](const TBOBase* a, const TBOBase* b) {
+                      return static_cast<const TBOAnwender*>(a)->IstEingeschraenkt >
+                             static_cast<const TBOAnwender*>(b)->IstEingeschraenkt;
+                    });
   GridInfo()[0].Width = 180;
   GridInfo()[1].Width = 180;
 }
@@ -246,7 +258,8 @@ TDlgBerechtigung::TDlgBerechtigung(QWidget* owner) : TDlgBase(owner)
         result << list->item(i)->data(Qt::UserRole).toInt();
     return result;
   };
-  connect(edAnwender, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { ShowRightsOf(GetSelectedId(edAnwender)); }); });
+  connect(edAnwender, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { ShowRightsOf(GetSelectedId(edAnwender)); }); });
   connect(btnGrant, &QPushButton::clicked, this, [=, this] { Guarded([&] { Grant(ids(lbVerfuegbar, false)); }); });
   connect(btnGrantAll, &QPushButton::clicked, this, [=, this] { Guarded([&] { Grant(ids(lbVerfuegbar, true)); }); });
   connect(btnRevoke, &QPushButton::clicked, this, [=, this] { Guarded([&] { Revoke(ids(lbErteilt, false)); }); });
@@ -309,7 +322,9 @@ void TDlgBerechtigung::ShowRightsOf(int userId)
     layer.EnumerateAssigned(&TBOAnwender::StaticClass(), info, m_granted);
     layer.EnumerateUnassigned(&TBOAnwender::StaticClass(), info, m_available);
     for (TStringList* l : {&m_granted, &m_available})
-      std::sort(l->begin(), l->end(), [](const TStringItem& a, const TStringItem& b) { return QString::localeAwareCompare(a.Text, b.Text) < 0; });
+      std::sort(l->begin(), l->end(), [](const TStringItem& a, const TStringItem& b) {
+        return QString::localeAwareCompare(a.Text, b.Text) < 0;
+      });
   }
   fill(lbErteilt, m_granted);
   fill(lbVerfuegbar, m_available);

@@ -6,13 +6,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QScreen>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 const char* const kRightCodeProperty = "velmoraRightCode";
@@ -275,7 +275,8 @@ void TDlgBase::LoadComboBox(const TClassInfo& boClass, QComboBox* box, const TEn
 {
   TDatabaseLayer* layer = TDatabaseLayer::Current();
   if (!layer)
-    throw EFrameworkException(QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
+    throw EFrameworkException(
+        QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
   const int selected = GetSelectedId(box);
   TEnumerateFilterNoFilter noFilter;
   TStringList items;
@@ -290,7 +291,8 @@ void TDlgBase::LoadComboBox(const TClassInfo& boClass, QComboBox* box, const TEn
 void TDlgBase::SetupSexComboBox(QComboBox* box)
 {
   box->clear();
-  box->addItems({QStringLiteral("weiblich"), QStringLiteral("männlich"), QStringLiteral("divers"), QStringLiteral("keine Angabe")});
+  box->addItems({QStringLiteral("weiblich"), QStringLiteral("männlich"), QStringLiteral("divers"),
+                 QStringLiteral("keine Angabe")});
 }
 
 void TDlgBase::SelectInSexComboBox(QComboBox* box, TSex sex)
@@ -317,11 +319,14 @@ QString TDlgBase::BuildConfirmationText(const TBOBase& bo)
 {
   TDatabaseLayer* layer = TDatabaseLayer::Current();
   if (!layer)
-    throw EFrameworkException(QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
+    throw EFrameworkException(
+        QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
   QStringList lines;
   layer->Execute([&] { layer->CheckDependency(bo, lines); });
   QString text;
-  const bool dependants = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.section(QLatin1Char(' '), 0, 0) != QLatin1String("0"); });
+  const bool dependants = std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+    return l.section(QLatin1Char(' '), 0, 0) != QLatin1String("0");
+  });
   if (dependants) {
     text = QStringLiteral("Von diesem Datensatz hängen weitere Datensätze ab.\r\n");
     for (const QString& l : lines)
@@ -338,6 +343,6 @@ bool TDlgBase::ConfirmDelete(const TBOBase& bo)
 
 void TDlgBase::ShowError(const std::exception& e)
 {
-  QMessageBox::critical(isVisible() ? this : nullptr, windowTitle().isEmpty() ? QStringLiteral("Velmora") : windowTitle(),
-                        exceptionText(e));
+  QMessageBox::critical(isVisible() ? this : nullptr,
+                        windowTitle().isEmpty() ? QStringLiteral("Velmora") : windowTitle(), exceptionText(e));
 }

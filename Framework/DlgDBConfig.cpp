@@ -170,9 +170,9 @@ void TDlgDBConfig::test()
   if (error.isEmpty())
     QMessageBox::information(this, windowTitle(), QStringLiteral("Verbindung konnte hergestellt werden."));
   else
-    QMessageBox::critical(this, windowTitle(),
-                          QStringLiteral("Die Verbindung konnte nicht hergestellt werden. Es gab folgenden Fehler:\r\n") +
-                              error);
+    QMessageBox::critical(
+        this, windowTitle(),
+        QStringLiteral("Die Verbindung konnte nicht hergestellt werden. Es gab folgenden Fehler:\r\n") + error);
 }
 
 void TDlgDBConfig::Accept()
@@ -193,7 +193,8 @@ void TDlgDBConfig::ImportFrom(const QString& file)
 {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-    throw EUserInterfaceException(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(file, f.errorString()));
+    throw EUserInterfaceException(
+        QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(file, f.errorString()));
   QHash<QString, QString> values;
   QTextStream in(&f);
   while (!in.atEnd()) {
@@ -216,14 +217,16 @@ void TDlgDBConfig::ExportTo(const QString& file) const
   const credentials::Key key = GlobalState().CredentialKey();
   QSaveFile f(file);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw EUserInterfaceException(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, f.errorString()));
+    throw EUserInterfaceException(
+        QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, f.errorString()));
   f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   const QString text = QStringLiteral("DBUsername=%1\nDBPassword=%2\nDBPath=%3\nDBServer=%4\n")
-                           .arg(credentials::Encode(edDBUsername->text(), key), credentials::Encode(effectivePassword(), key),
-                                edDBPath->text(), edDBServer->text());
+                           .arg(credentials::Encode(edDBUsername->text(), key),
+                                credentials::Encode(effectivePassword(), key), edDBPath->text(), edDBServer->text());
   f.write(text.toUtf8());
   if (!f.commit())
-    throw EUserInterfaceException(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, f.errorString()));
+    throw EUserInterfaceException(
+        QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, f.errorString()));
 }
 
 void TDlgDBConfig::import()
@@ -236,16 +239,18 @@ void TDlgDBConfig::import()
 
 void TDlgDBConfig::exportFile()
 {
-  const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Datenbankzugriff exportieren"),
-                                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  const QString file =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Datenbankzugriff exportieren"),
+                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   if (!file.isEmpty())
     ExportTo(file);
 }
 
 void TDlgDBConfig::browseDatabase()
 {
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Datenbank wählen"), edDBPath->text(),
-                                                    QStringLiteral("Firebird-Datenbanken (*.fdb *.gdb);;Alle Dateien (*)"));
+  const QString file =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Datenbank wählen"), edDBPath->text(),
+                                   QStringLiteral("Firebird-Datenbanken (*.fdb *.gdb);;Alle Dateien (*)"));
   if (!file.isEmpty())
     edDBPath->setText(file);
 }

@@ -14,11 +14,13 @@ TDlgDetailContainer::TDlgDetailContainer(QWidget* owner) : TDlgBase(owner)
   pnDlg->setObjectName(QStringLiteral("pnDlg"));
   pnButtons = new QWidget(this);
   pnButtons->setObjectName(QStringLiteral("pnButtons"));
-  btnAccept = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Ü&bernehmen"), pnButtons);
+  btnAccept =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Ü&bernehmen"), pnButtons);
   btnAccept->setObjectName(QStringLiteral("btnAccept"));
   btnAccept->setToolTip(QStringLiteral("Änderungen übernehmen"));
   btnAccept->setDefault(true);
-  btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Verwerfen"), pnButtons);
+  btnCancel =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Verwerfen"), pnButtons);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setToolTip(QStringLiteral("Änderungen verwerfen"));
   connect(btnAccept, &QPushButton::clicked, this, [this] {

@@ -92,9 +92,8 @@ void TDlgSelectorBase::LoadFromDatabase()
   if (&GetSelectorBOClass() != &TBONone::StaticClass()) {
     const int selected = edSelector->currentIndex() >= 0 ? edSelector->currentData().toInt() : -1;
     TStringList items;
-    layer().Execute([&] {
-      layer().EnumerateToStrings(GetSelectorBOClass(), items, m_selectorFilter.get(), &currentUser());
-    });
+    layer().Execute(
+        [&] { layer().EnumerateToStrings(GetSelectorBOClass(), items, m_selectorFilter.get(), &currentUser()); });
     const QSignalBlocker block(edSelector);
     edSelector->clear();
     for (const TStringItem& item : items)
@@ -309,7 +308,9 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
 {
   const TGridColumnInfo& column = m_screen->GridInfo().at(index.column());
   if (role == Qt::TextAlignmentRole)
-    return int((column.Alignment == 1 ? Qt::AlignRight : column.Alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
+    return int((column.Alignment == 1   ? Qt::AlignRight
+                : column.Alignment == 2 ? Qt::AlignHCenter
+                                        : Qt::AlignLeft) |
                Qt::AlignVCenter);
   if (role != Qt::DisplayRole || index.row() >= m_screen->BOList().Count())
     return {};
@@ -363,11 +364,15 @@ TDlgGridBase::TDlgGridBase(QWidget* owner) : TDlgBase(owner)
     addAction(a);
     return a;
   };
-  ActNew = action("ActNew", QStringLiteral("Hinzufügen"), QStringLiteral("Neuen Eintrag erstellen"), QStyle::SP_FileIcon);
-  ActEdit = action("ActEdit", QStringLiteral("Ändern"), QStringLiteral("Eintrag bearbeiten"), QStyle::SP_FileDialogDetailedView);
+  ActNew =
+      action("ActNew", QStringLiteral("Hinzufügen"), QStringLiteral("Neuen Eintrag erstellen"), QStyle::SP_FileIcon);
+  ActEdit = action("ActEdit", QStringLiteral("Ändern"), QStringLiteral("Eintrag bearbeiten"),
+                   QStyle::SP_FileDialogDetailedView);
   ActDelete = action("ActDelete", QStringLiteral("Löschen"), QStringLiteral("Eintrag löschen"), QStyle::SP_TrashIcon);
-  ActAccept = action("ActAccept", QStringLiteral("Übernehmen"), QStringLiteral("Änderungen übernehmen"), QStyle::SP_DialogApplyButton);
-  ActCancel = action("ActCancel", QStringLiteral("Verwerfen"), QStringLiteral("Änderungen verwerfen"), QStyle::SP_DialogCancelButton);
+  ActAccept = action("ActAccept", QStringLiteral("Übernehmen"), QStringLiteral("Änderungen übernehmen"),
+                     QStyle::SP_DialogApplyButton);
+  ActCancel = action("ActCancel", QStringLiteral("Verwerfen"), QStringLiteral("Änderungen verwerfen"),
+                     QStyle::SP_DialogCancelButton);
   ActSelect = action("ActSelect", QStringLiteral("Auswählen"), QString(), QStyle::SP_ArrowRight);
   ActNone = action("ActNone", QString(), QString(), QStyle::SP_CustomBase);
   ActNone->setVisible(false);
@@ -680,8 +685,7 @@ void TDlgGridBase::SetInputStatus(int status)
       assign(btnRight, ActCancel);
       btnMiddle->setDefault(true);
       break;
-    default:
-      throw EUserInterfaceException(QStringLiteral("Unbekannter InputStatus"));
+    default: throw EUserInterfaceException(QStringLiteral("Unbekannter InputStatus"));
   }
   m_inputStatus = status;
   const bool browsing = status == isBrowsing;
@@ -903,8 +907,10 @@ TDlgRowSortableBase::TDlgRowSortableBase(QWidget* owner) : TDlgGridBase(owner)
     button->setFixedSize(28, 28);
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
   }
-  connect(ActMoveUp, &QAction::triggered, this, [this] { Guarded([this] { SwapPos(CurrentRow(), CurrentRow() - 1); }); });
-  connect(ActMoveDown, &QAction::triggered, this, [this] { Guarded([this] { SwapPos(CurrentRow(), CurrentRow() + 1); }); });
+  connect(ActMoveUp, &QAction::triggered, this,
+          [this] { Guarded([this] { SwapPos(CurrentRow(), CurrentRow() - 1); }); });
+  connect(ActMoveDown, &QAction::triggered, this,
+          [this] { Guarded([this] { SwapPos(CurrentRow(), CurrentRow() + 1); }); });
 }
 
 void TDlgRowSortableBase::Initialize()

@@ -166,7 +166,11 @@ public:
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  void Reset() { beginResetModel(); endResetModel(); }
+  void Reset()
+  {
+    beginResetModel();
+    endResetModel();
+  }
 
 private:
   TDlgGridBase* m_screen;

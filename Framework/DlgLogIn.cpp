@@ -38,7 +38,8 @@ TDlgLogIn::TDlgLogIn(QWidget* owner) : TDlgBase(owner)
   edUsername->setMaxLength(30);
   edPassword = passwordEdit(this, "edPassword");
   edPasswordRepeat = passwordEdit(this, "edPasswordRepeat");
-  btnLogIn = new QPushButton(m_firstAdmin ? QStringLiteral("Administrator &anlegen") : QStringLiteral("An&melden"), this);
+  btnLogIn =
+      new QPushButton(m_firstAdmin ? QStringLiteral("Administrator &anlegen") : QStringLiteral("An&melden"), this);
   btnLogIn->setObjectName(QStringLiteral("btnLogIn"));
   btnLogIn->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);

@@ -1,7 +1,7 @@
 #include "Framework/DlgMain.h"
 
-#include "Framework/DMMain.h"
 #include "BusinessObjects/BOBerechtigung.h"
+#include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/DlgAnwender.h"
 #include "Framework/DlgDBConfig.h"
@@ -15,15 +15,14 @@
 #include "Framework/SettingsFolder.h"
 #include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbError.h"
+#include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgModulRegistrierung.h"
-#include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgTerminart.h"
 
 #include <QApplication>
-#include <type_traits>
 #include <QCloseEvent>
 #include <QDir>
 #include <QMenuBar>
@@ -33,11 +32,12 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <type_traits>
 
 namespace {
 // Created before the window's base class, handed over in the constructor.
 std::unique_ptr<TGlobalState> g_pendingGlobalState;
-}
+}  // namespace
 
 QWidget* TDlgMain::prepareGlobalState(const QString& settingsFolder)
 {
@@ -176,7 +176,8 @@ void TDlgMain::buildMenu()
 
   QMenu* administration = m_menuBar->addMenu(QStringLiteral("Adminis&tration"));
   addAction(administration, QStringLiteral("ActRegister"), QStringLiteral("&Module registrieren"))->setVisible(false);
-  addAction(administration, QStringLiteral("ActUnregister"), QStringLiteral("&Registrierung aufheben"))->setVisible(false);
+  addAction(administration, QStringLiteral("ActUnregister"), QStringLiteral("&Registrierung aufheben"))
+      ->setVisible(false);
   addAction(administration, QStringLiteral("ActDisplay"), QStringLiteral("&Optionen..."), 1005);
 
   m_menuBar->addAction(addAction(nullptr, QStringLiteral("ActRefresh"), QStringLiteral("&Aktualisieren!")));
@@ -192,8 +193,8 @@ void TDlgMain::buildMenu()
   addAction(nullptr, QStringLiteral("ActAutobackup"), QStringLiteral("Automatische Sicherung"));
 
   // The screens that exist; the others stay disabled until they arrive.
-  m_available = {QStringLiteral("ActLogIn"), QStringLiteral("ActLogOut"), QStringLiteral("ActChangePassword"),
-                 QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"), QStringLiteral("ActDBConfig"),
+  m_available = {QStringLiteral("ActLogIn"),   QStringLiteral("ActLogOut"),     QStringLiteral("ActChangePassword"),
+                 QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"),  QStringLiteral("ActDBConfig"),
                  QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup"), QStringLiteral("ActTerminart")};
 
   auto on = [this](const QString& name, auto&& f) {
@@ -337,7 +338,8 @@ QString TDlgMain::connectionProblem()
     const QString version = m_layer->GetDatabaseVersionString();
     const QStringList parts = version.split(QLatin1Char('.'));
     const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
-    if (major < velmora::kSchemaMajorVersion || (major == velmora::kSchemaMajorVersion && minor < velmora::kSchemaMinorVersion))
+    if (major < velmora::kSchemaMajorVersion ||
+        (major == velmora::kSchemaMajorVersion && minor < velmora::kSchemaMinorVersion))
       problem = QStringLiteral("Die Datenbank hat die Version %1. Bitte aktualisieren Sie sie zuerst mit Hebewerk.")
                     .arg(version);
     else if (major > velmora::kSchemaMajorVersion)
@@ -378,7 +380,10 @@ void TDlgMain::customEvent(QEvent* event)
     Guarded([this] { m_pageController.ShowPage(QStringLiteral("&Programminformation")); });
     m_currentTab = m_pageSelector->currentIndex();
     if (LoginOnFirstShow)
-      QTimer::singleShot(0, this, [this] { Guarded([this] { LogIn(); }); UpdateActions(); });
+      QTimer::singleShot(0, this, [this] {
+        Guarded([this] { LogIn(); });
+        UpdateActions();
+      });
   }
 }
 

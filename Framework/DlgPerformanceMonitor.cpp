@@ -66,8 +66,14 @@ void TDlgPerformanceMonitor::Fill()
   Grid->clearContents();
   for (int r = 0; r < report.size(); ++r) {
     const TPerformanceDisplay& d = report[r];
-    const QStringList cells = {d.TimeIndex, d.Method, d.BOClass, d.Filter, QString::number(d.TimeLookup),
-                               QString::number(d.TimeDMInit), QString::number(d.TimeOperation), QString::number(d.TimeDMDestoy)};
+    const QStringList cells = {d.TimeIndex,
+                               d.Method,
+                               d.BOClass,
+                               d.Filter,
+                               QString::number(d.TimeLookup),
+                               QString::number(d.TimeDMInit),
+                               QString::number(d.TimeOperation),
+                               QString::number(d.TimeDMDestoy)};
     for (int c = 0; c < cells.size(); ++c)
       Grid->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
@@ -83,14 +89,17 @@ void TDlgPerformanceMonitor::Clear()
 QString TDlgPerformanceMonitor::SupportAddress()
 {
   const TGlobalState* gs = TGlobalState::Current();
-  const QString configured = gs ? TIniFile(gs->SystemPath()).ReadString(QStringLiteral("Support"), QStringLiteral("Email")) : QString();
+  const QString configured =
+      gs ? TIniFile(gs->SystemPath()).ReadString(QStringLiteral("Support"), QStringLiteral("Email")) : QString();
   return configured.isEmpty() ? QStringLiteral("support@velmora.example") : configured;
 }
 
 QUrl TDlgPerformanceMonitor::ReportMail() const
 {
   QStringList lines;
-  auto quoted = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
+  auto quoted = [](QString s) {
+    return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+  };
   QStringList header;
   for (int c = 0; c < Grid->columnCount(); ++c)
     header << quoted(Grid->horizontalHeaderItem(c)->text());

@@ -30,7 +30,8 @@ class TEditableLabelManager : public QObject {
   Q_OBJECT
 
 public:
-  TEditableLabelManager(QWidget* owner, QWidget* parent, QLabel* firstLabel, bool isEmail, TPositionManager* positionManager);
+  TEditableLabelManager(QWidget* owner, QWidget* parent, QLabel* firstLabel, bool isEmail,
+                        TPositionManager* positionManager);
   ~TEditableLabelManager() override;
 
   bool IsEmail() const { return m_isEmail; }

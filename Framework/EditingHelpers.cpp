@@ -15,22 +15,25 @@
 
 TDateChecker::TDateChecker(const QDate& today)
     : DateTooOld(QDate(today.year(), 1, 1)), DistantFuture(today), m_date(today)
-{
-}
+{}
 
 namespace {
 
-bool isLeap(int year) { return QDate::isLeapYear(year); }
+bool isLeap(int year)
+{
+  return QDate::isLeapYear(year);
+}
 
 // The date of day/month/year; invalid (0) for the short-month days, the
 // conversion error for numbers no calendar has.
 QDate buildDate(int day, int month, int year)
 {
-  if ((day == 31 && (month == 2 || month == 4 || month == 6 || month == 9 || month == 11)) || (day == 30 && month == 2) ||
-      (day == 29 && month == 2 && !isLeap(year)))
+  if ((day == 31 && (month == 2 || month == 4 || month == 6 || month == 9 || month == 11)) ||
+      (day == 30 && month == 2) || (day == 29 && month == 2 && !isLeap(year)))
     return QDate();
   if (day < 1 || day > 31 || month < 1 || month > 12)
-    throw std::runtime_error(QStringLiteral("\"%1.%2.%3\" ist kein gültiges Datum.").arg(day).arg(month).arg(year).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("\"%1.%2.%3\" ist kein gültiges Datum.").arg(day).arg(month).arg(year).toStdString());
   return QDate(year, month, day);
 }
 
@@ -214,5 +217,11 @@ QList<QStringList> gridRows(const QTableView* grid)
 }
 }  // namespace
 
-QString StringGridToText(const QTableView* grid) { return TableToText(gridRows(grid)); }
-QString StringGridToHtml(const QTableView* grid) { return TableToHtml(gridRows(grid)); }
+QString StringGridToText(const QTableView* grid)
+{
+  return TableToText(gridRows(grid));
+}
+QString StringGridToHtml(const QTableView* grid)
+{
+  return TableToHtml(gridRows(grid));
+}

@@ -55,8 +55,8 @@ public:
   QDate DatumBis;
 };
 
-#define VELMORA_SIMPLE_FILTER(Name, Base) \
-  class Name : public Base {              \
+#define VELMORA_SIMPLE_FILTER(Name, Base)     \
+  class Name : public Base {                  \
     VELMORA_DATA_CLASS(Name, Base, "Filters") \
   };
 

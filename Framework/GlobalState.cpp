@@ -142,7 +142,8 @@ QString TGlobalState::documentsFolderWithSlash() const
 
 QString TGlobalState::AutobackupFolder() const
 {
-  return withSlash(TIniFile(m_systemPath).ReadString(kBackup, QStringLiteral("AutobackFolder"), documentsFolderWithSlash()));
+  return withSlash(
+      TIniFile(m_systemPath).ReadString(kBackup, QStringLiteral("AutobackFolder"), documentsFolderWithSlash()));
 }
 
 void TGlobalState::SetAutobackupFolder(const QString& v)
@@ -168,8 +169,9 @@ bool TGlobalState::KlientNurAlsNummer() const
 
 void TGlobalState::SetKlientNurAlsNummer(bool v)
 {
-  TIniFile(m_systemPath).WriteString(QStringLiteral("Klienten"), QStringLiteral("NurNummer"),
-                                     EncodeDecode(v ? QStringLiteral("T") : QStringLiteral("F")));
+  TIniFile(m_systemPath)
+      .WriteString(QStringLiteral("Klienten"), QStringLiteral("NurNummer"),
+                   EncodeDecode(v ? QStringLiteral("T") : QStringLiteral("F")));
 }
 
 QString TGlobalState::AutobackupNameFor(const QDate& day, bool stripSpaces, const QString& folder)
@@ -217,27 +219,47 @@ void TGlobalState::SetLastUsername(const QString& v)
   TIniFile(m_noUserPath).WriteString(QStringLiteral("LogIn"), QStringLiteral("LastUsername"), v);
 }
 
-#define USER_STRING(Getter, Setter, Section, Key, Default)                                              \
-  QString TGlobalState::Getter() const { return TIniFile(m_userPath).ReadString(Section, Key, Default); } \
-  void TGlobalState::Setter(const QString& v) { TIniFile(m_userPath).WriteString(Section, Key, v); }
-#define USER_INT(Getter, Setter, Section, Key, Default)                                                  \
-  int TGlobalState::Getter() const { return TIniFile(m_userPath).ReadInteger(Section, Key, Default); }   \
-  void TGlobalState::Setter(int v) { TIniFile(m_userPath).WriteInteger(Section, Key, v); }
-#define USER_BOOL(Getter, Setter, Section, Key, Default)                                                 \
-  bool TGlobalState::Getter() const { return TIniFile(m_userPath).ReadBool(Section, Key, Default); }     \
-  void TGlobalState::Setter(bool v) { TIniFile(m_userPath).WriteBool(Section, Key, v); }
+#define USER_STRING(Getter, Setter, Section, Key, Default)         \
+  QString TGlobalState::Getter() const                             \
+  {                                                                \
+    return TIniFile(m_userPath).ReadString(Section, Key, Default); \
+  }                                                                \
+  void TGlobalState::Setter(const QString& v)                      \
+  {                                                                \
+    TIniFile(m_userPath).WriteString(Section, Key, v);             \
+  }
+#define USER_INT(Getter, Setter, Section, Key, Default)             \
+  int TGlobalState::Getter() const                                  \
+  {                                                                 \
+    return TIniFile(m_userPath).ReadInteger(Section, Key, Default); \
+  }                                                                 \
+  void TGlobalState::Setter(int v)                                  \
+  {                                                                 \
+    TIniFile(m_userPath).WriteInteger(Section, Key, v);             \
+  }
+#define USER_BOOL(Getter, Setter, Section, Key, Default)         \
+  bool TGlobalState::Getter() const                              \
+  {                                                              \
+    return TIniFile(m_userPath).ReadBool(Section, Key, Default); \
+  }                                                              \
+  void TGlobalState::Setter(bool v)                              \
+  {                                                              \
+    TIniFile(m_userPath).WriteBool(Section, Key, v);             \
+  }
 
 USER_STRING(LastUsedFolderForReport, SetLastUsedFolderForReport, QStringLiteral("Evaluations"),
             QStringLiteral("LastUsedReportDir"), documentsFolderWithSlash())
 USER_STRING(LastUsedFolderForEvaluations, SetLastUsedFolderForEvaluations, QStringLiteral("Evaluations"),
             QStringLiteral("LastUsedEvaluationDir"), documentsFolderWithSlash())
-USER_STRING(LastUsedReport, SetLastUsedReport, QStringLiteral("Evaluations"), QStringLiteral("LastUsedReport"), QString())
+USER_STRING(LastUsedReport, SetLastUsedReport, QStringLiteral("Evaluations"), QStringLiteral("LastUsedReport"),
+            QString())
 USER_STRING(LastUsedBackupFolder, SetLastUsedBackupFolder, kBackup, QStringLiteral("LastUsedFolder"),
             documentsFolderWithSlash())
 USER_STRING(LastUsedBackupName, SetLastUsedBackupName, kBackup, QStringLiteral("LastUsedName"), QString())
 USER_INT(LastUsedFilterIndexInEinzelKontaktSelector, SetLastUsedFilterIndexInEinzelKontaktSelector,
          QStringLiteral("Einzelkontaktselector"), QStringLiteral("LastUsedFilterIndex"), 2)
-USER_BOOL(MethodenInhalteDefault, SetMethodenInhalteDefault, QStringLiteral("Defaults"), QStringLiteral("Methoden"), false)
+USER_BOOL(MethodenInhalteDefault, SetMethodenInhalteDefault, QStringLiteral("Defaults"), QStringLiteral("Methoden"),
+          false)
 USER_INT(DefaultStudienstatus, SetDefaultStudienstatus, QStringLiteral("Defaults"), QStringLiteral("Studienstatus"), 1)
 USER_INT(EinheitStudienchecker, SetEinheitStudienchecker, QStringLiteral("Defaults"),
          QStringLiteral("EinheitStudienchecker"), 1)
@@ -369,7 +391,8 @@ QList<QWidget*> childPanels(QWidget* panel)
 {
   QList<QWidget*> result;
   for (QObject* o : panel->children())
-    if (auto* w = qobject_cast<QWidget*>(o); w && (w->inherits("QFrame") || w->metaObject() == &QWidget::staticMetaObject))
+    if (auto* w = qobject_cast<QWidget*>(o);
+        w && (w->inherits("QFrame") || w->metaObject() == &QWidget::staticMetaObject))
       result << w;
   return result;
 }

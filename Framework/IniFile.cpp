@@ -13,9 +13,18 @@
 
 namespace {
 
-bool isSectionLine(const QString& trimmed) { return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')); }
-QString sectionName(const QString& trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
-bool isComment(const QString& trimmed) { return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')); }
+bool isSectionLine(const QString& trimmed)
+{
+  return trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'));
+}
+QString sectionName(const QString& trimmed)
+{
+  return trimmed.mid(1, trimmed.size() - 2).trimmed();
+}
+bool isComment(const QString& trimmed)
+{
+  return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+}
 
 // Key part of a "key=value" line, or a null string.
 QString keyOf(const QString& trimmed)
@@ -156,13 +165,13 @@ void TIniFile::writeLines(const QStringList& lines)
 {
   QSaveFile f(m_path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-    throw EFrameworkException(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden: %2")
-                                  .arg(m_path, f.errorString()));
+    throw EFrameworkException(
+        QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden: %2").arg(m_path, f.errorString()));
   f.setPermissions(velmora::settingsFilePermissions(m_path));
   f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
   if (!f.commit())
-    throw EFrameworkException(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden: %2")
-                                  .arg(m_path, f.errorString()));
+    throw EFrameworkException(
+        QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden: %2").arg(m_path, f.errorString()));
   FileStamp stamp;
   QMutexLocker lock(&cacheMutex);
   if (stampOf(m_path, stamp))

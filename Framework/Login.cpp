@@ -77,7 +77,8 @@ std::unique_ptr<TBOAnwender> Authenticate(TDatabaseLayer& layer, const QString& 
   return found;
 }
 
-bool ChangePassword(TDatabaseLayer& layer, const TBOAnwender& user, const QString& oldPassword, const QString& newPassword)
+bool ChangePassword(TDatabaseLayer& layer, const TBOAnwender& user, const QString& oldPassword,
+                    const QString& newPassword)
 {
   bool changed = false;
   layer.Execute([&] {

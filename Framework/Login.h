@@ -18,6 +18,7 @@ void CreateFirstAdministrator(TDatabaseLayer& layer, const QString& name, const 
 std::unique_ptr<TBOAnwender> Authenticate(TDatabaseLayer& layer, const QString& name, const QString& password);
 
 // Sets a new password after checking the old one against the stored hash.
-bool ChangePassword(TDatabaseLayer& layer, const TBOAnwender& user, const QString& oldPassword, const QString& newPassword);
+bool ChangePassword(TDatabaseLayer& layer, const TBOAnwender& user, const QString& oldPassword,
+                    const QString& newPassword);
 
 }  // namespace velmora

@@ -43,7 +43,8 @@ public:
   template <class T>
   void Add(const QString& name, const QIcon* image, int rechtCode)
   {
-    Add(name, [](QWidget* owner, QWidget* parent) -> TDlgBase* { return T::template CreateEmbedded<T>(owner, parent); },
+    Add(
+        name, [](QWidget* owner, QWidget* parent) -> TDlgBase* { return T::template CreateEmbedded<T>(owner, parent); },
         image, rechtCode);
   }
   TPageInfo::Factory GetClassForName(const QString& name) const;

@@ -31,7 +31,8 @@ bool Verify(const QString& storedHash, const QString& password)
   ensureSodium();
   const QByteArray hash = storedHash.toLatin1();
   const QByteArray utf8 = password.toUtf8();
-  return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+  return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) ==
+         0;
 }
 
 bool IsHash(const QString& stored)

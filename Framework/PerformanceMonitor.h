@@ -36,7 +36,8 @@ struct TPerformanceDisplay {
 // How long each list query of the database layer took, by phase.
 class TPerformanceMonitor {
 public:
-  void Add(const QString& methodName, const TClassInfo& boClass, const TEnumerateFilterBase* filter, const TTimes& times);
+  void Add(const QString& methodName, const TClassInfo& boClass, const TEnumerateFilterBase* filter,
+           const TTimes& times);
   void GetReport(QList<TPerformanceDisplay>& report) const;
   void Clear() { m_list.clear(); }
   int Count() const { return int(m_list.size()); }

@@ -1,13 +1,12 @@
 #include "Framework/PositionManager.h"
 
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -346,7 +345,9 @@ void TPRResizeTabControl::DoAlign()
   c()->resize((w + 2 * m_offset) * int(captions.size()) + 2 * m_offset, h + 2 * m_offset);
 }
 
-TPREmbeddedDlg::TPREmbeddedDlg(QWidget* control, QWidget* dlg, TSnapTo snapTo) : TPRBase(control), m_dlg(dlg), m_snapTo(snapTo) {}
+TPREmbeddedDlg::TPREmbeddedDlg(QWidget* control, QWidget* dlg, TSnapTo snapTo)
+    : TPRBase(control), m_dlg(dlg), m_snapTo(snapTo)
+{}
 
 void TPREmbeddedDlg::DoAlign()
 {
@@ -356,7 +357,10 @@ void TPREmbeddedDlg::DoAlign()
   const int needed = dlg->NeededDisplaySize();
   QRect g = c()->geometry();
   switch (m_snapTo) {
-    case TSnapTo::stBottom: g.setTop(g.top() + g.height() - needed); g.setHeight(needed); break;
+    case TSnapTo::stBottom:
+      g.setTop(g.top() + g.height() - needed);
+      g.setHeight(needed);
+      break;
     case TSnapTo::stLeft:
     case TSnapTo::stTop:
     case TSnapTo::stRight: g.setHeight(needed); break;

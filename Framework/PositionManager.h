@@ -73,7 +73,9 @@ protected:
 
 class TPRWithReference : public TPRBase {
 public:
-  TPRWithReference(QWidget* control, QWidget* reference, int offset = 0) : TPRBase(control, offset), m_reference(reference) {}
+  TPRWithReference(QWidget* control, QWidget* reference, int offset = 0)
+      : TPRBase(control, offset), m_reference(reference)
+  {}
   bool Matches(const QWidget* control) const override { return TPRBase::Matches(control) || control == m_reference; }
   QWidget* ReferenceControl() const { return m_reference; }
 
@@ -85,7 +87,8 @@ protected:
 class TPRPosition : public TPRWithReference {
 public:
   TPRPosition(QWidget* control, TPosition position, QWidget* reference, int offset)
-      : TPRWithReference(control, reference, offset), m_position(position) {}
+      : TPRWithReference(control, reference, offset), m_position(position)
+  {}
   void DoAlign() override;
 private:
   TPosition m_position;
@@ -94,7 +97,8 @@ private:
 class TPRAlignment : public TPRWithReference {
 public:
   TPRAlignment(QWidget* control, TAlignment alignment, QWidget* reference)
-      : TPRWithReference(control, reference), m_alignment(alignment) {}
+      : TPRWithReference(control, reference), m_alignment(alignment)
+  {}
   void DoAlign() override;
 private:
   TAlignment m_alignment;
@@ -103,7 +107,8 @@ private:
 class TPRExtent : public TPRWithReference {
 public:
   TPRExtent(QWidget* control, TExtendTo extendTo, QWidget* reference, int offset)
-      : TPRWithReference(control, reference, offset), m_extendTo(extendTo) {}
+      : TPRWithReference(control, reference, offset), m_extendTo(extendTo)
+  {}
   void DoAlign() override;
 private:
   TExtendTo m_extendTo;
@@ -112,7 +117,8 @@ private:
 class TPRResizeReference : public TPRWithReference {
 public:
   TPRResizeReference(QWidget* control, QWidget* reference, TDimension dimension)
-      : TPRWithReference(control, reference), m_dimension(dimension) {}
+      : TPRWithReference(control, reference), m_dimension(dimension)
+  {}
   void DoAlign() override;
 private:
   TDimension m_dimension;
@@ -128,7 +134,9 @@ private:
 
 class TPRSurround : public TPRBase {
 public:
-  TPRSurround(QWidget* control, TSurroundDirections directions, int offset) : TPRBase(control, offset), m_directions(directions) {}
+  TPRSurround(QWidget* control, TSurroundDirections directions, int offset)
+      : TPRBase(control, offset), m_directions(directions)
+  {}
   void DoAlign() override;
 private:
   TSurroundDirections m_directions;
@@ -137,7 +145,8 @@ private:
 class TPRSurroundSubPanels : public TPRBase {
 public:
   TPRSurroundSubPanels(QWidget* control, TSurroundDirections directions, int offset)
-      : TPRBase(control, offset), m_directions(directions) {}
+      : TPRBase(control, offset), m_directions(directions)
+  {}
   void DoAlign() override;
 private:
   TSurroundDirections m_directions;  // kept, not consulted: only the height is set
@@ -170,11 +179,11 @@ public:
   using TPRBase::TPRBase;
 };
 
-#define VELMORA_RESIZE_RULE(Name, DefaultOffset)                                       \
-  class Name : public TPRResizeBase {                                                  \
-  public:                                                                              \
+#define VELMORA_RESIZE_RULE(Name, DefaultOffset)                                                    \
+  class Name : public TPRResizeBase {                                                               \
+  public:                                                                                           \
     explicit Name(QWidget* control, int offset = DefaultOffset) : TPRResizeBase(control, offset) {} \
-    void DoAlign() override;                                                           \
+    void DoAlign() override;                                                                        \
   };
 VELMORA_RESIZE_RULE(TPRResizeButton, 0)
 VELMORA_RESIZE_RULE(TPRResizeBitBtn, 0)
@@ -196,7 +205,9 @@ private:
 class TPRResizeListbox : public TPRResizeBase {
 public:
   TPRResizeListbox(QWidget* listbox, int verticalEms, int horizontalMinEms, int horizontalMaxEms)
-      : TPRResizeBase(listbox), m_verticalEms(verticalEms), m_horizontalMinEms(horizontalMinEms), m_horizontalMaxEms(horizontalMaxEms) {}
+      : TPRResizeBase(listbox), m_verticalEms(verticalEms), m_horizontalMinEms(horizontalMinEms),
+        m_horizontalMaxEms(horizontalMaxEms)
+  {}
   void DoAlign() override;
 private:
   int m_verticalEms, m_horizontalMinEms, m_horizontalMaxEms;

@@ -17,7 +17,8 @@ QString settingsFolder()
   if (system.isDir() && system.isWritable())
     return system.absoluteFilePath();
 
-  const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Velmora6");
+  const QString own =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Velmora6");
   QDir().mkpath(own);
   QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return own;

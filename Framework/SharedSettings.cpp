@@ -12,8 +12,7 @@ const QString kDatabase = QStringLiteral("Database");
 
 TSharedSettings::TSharedSettings(const QString& settingsFolder)
     : m_systemPath(FolderWithSlash(settingsFolder) + QStringLiteral("global.ini"))
-{
-}
+{}
 
 QString TSharedSettings::FolderWithSlash(const QString& settingsFolder)
 {
@@ -23,14 +22,27 @@ QString TSharedSettings::FolderWithSlash(const QString& settingsFolder)
   return folder;
 }
 
-QString TSharedSettings::DBServer() const { return TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Server")); }
-void TSharedSettings::SetDBServer(const QString& v) { TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Server"), v); }
-QString TSharedSettings::DBPath() const { return TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Path")); }
-void TSharedSettings::SetDBPath(const QString& v) { TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Path"), v); }
+QString TSharedSettings::DBServer() const
+{
+  return TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Server"));
+}
+void TSharedSettings::SetDBServer(const QString& v)
+{
+  TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Server"), v);
+}
+QString TSharedSettings::DBPath() const
+{
+  return TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("Path"));
+}
+void TSharedSettings::SetDBPath(const QString& v)
+{
+  TIniFile(m_systemPath).WriteString(kDatabase, QStringLiteral("Path"), v);
+}
 
 QString TSharedSettings::DBUsername() const
 {
-  return credentials::Decode(TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("User_Name")), CredentialKey());
+  return credentials::Decode(TIniFile(m_systemPath).ReadString(kDatabase, QStringLiteral("User_Name")),
+                             CredentialKey());
 }
 
 void TSharedSettings::SetDBUsername(const QString& v)

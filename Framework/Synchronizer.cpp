@@ -1,7 +1,7 @@
 #include "Framework/Synchronizer.h"
 
-#include "Framework/PositionManager.h"
 #include "Framework/Exceptions.h"
+#include "Framework/PositionManager.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -49,7 +49,8 @@ void TSynchronizer::SetMasterPanel(QWidget* panel)
   };
   for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (auto* splitter = qobject_cast<QSplitter*>(child)) {
-      connect(splitter, &QSplitter::splitterMoved, this, [this] { panelsToGrid(); }, Qt::UniqueConnection);
+      connect(
+          splitter, &QSplitter::splitterMoved, this, [this] { panelsToGrid(); }, Qt::UniqueConnection);
       for (int i = 0; i < splitter->count(); ++i)
         take(splitter->widget(i));
     } else {

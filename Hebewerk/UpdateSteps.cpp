@@ -11,43 +11,54 @@ const QList<TUpdateStep>& Update61Steps()
   static const QList<TUpdateStep> steps = {
       {QStringLiteral("WorkshopKontaktDelete-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigWorkshopKontaktDelete)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGWORKSHOPKONTAKTDELETE') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGWORKSHOPKONTAKTDELETE') then 0 else 1 end from rdb$database")},
       {QStringLiteral("WorkshopKontaktUpdate-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigWorkshopKontaktUpdate)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGWORKSHOPKONTAKTUPDATE') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGWORKSHOPKONTAKTUPDATE') then 0 else 1 end from rdb$database")},
       {QStringLiteral("WorkshopKontaktInsert-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigWorkshopKontaktInsert)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGWORKSHOPKONTAKTINSERT') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGWORKSHOPKONTAKTINSERT') then 0 else 1 end from rdb$database")},
       {QStringLiteral("WorkshopTerminDelete-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigWorkshopTerminDelete)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGWORKSHOPTERMINDELETE') then 0 else 1 end from rdb$database")},
-      {QStringLiteral("View WorkshopKontakt entfernen."),
-       QStringLiteral(R"SQL(drop view WorkshopKontakt;)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$relations where rdb$relation_name = 'WORKSHOPKONTAKT') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGWORKSHOPTERMINDELETE') then 0 else 1 end from rdb$database")},
+      {QStringLiteral("View WorkshopKontakt entfernen."), QStringLiteral(R"SQL(drop view WorkshopKontakt;)SQL"),
+       QStringLiteral("select case when exists(select 1 from rdb$relations where rdb$relation_name = "
+                      "'WORKSHOPKONTAKT') then 0 else 1 end from rdb$database")},
       {QStringLiteral("VeranstaltungKontaktDelete-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigVeranstaltungKontaktdelete)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGVERANSTALTUNGKONTAKTDELETE') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGVERANSTALTUNGKONTAKTDELETE') then 0 else 1 end from rdb$database")},
       {QStringLiteral("VeranstaltungKontaktUpdate-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigVeranstaltungKontaktUpdate)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGVERANSTALTUNGKONTAKTUPDATE') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGVERANSTALTUNGKONTAKTUPDATE') then 0 else 1 end from rdb$database")},
       {QStringLiteral("VeranstaltungKontaktInsert-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigVeranstaltungKontaktInsert)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGVERANSTALTUNGKONTAKTINSERT') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGVERANSTALTUNGKONTAKTINSERT') then 0 else 1 end from rdb$database")},
       {QStringLiteral("VeranstaltungTerminDelete-Trigger entfernen."),
        QStringLiteral(R"SQL(drop trigger TrigVeranstaltungTerminDelete)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGVERANSTALTUNGTERMINDELETE') then 0 else 1 end from rdb$database")},
-      {QStringLiteral("ThemaDelete-Trigger entfernen."),
-       QStringLiteral(R"SQL(drop trigger TrigThemaDelete)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGTHEMADELETE') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGVERANSTALTUNGTERMINDELETE') then 0 else 1 end from rdb$database")},
+      {QStringLiteral("ThemaDelete-Trigger entfernen."), QStringLiteral(R"SQL(drop trigger TrigThemaDelete)SQL"),
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGTHEMADELETE') "
+                      "then 0 else 1 end from rdb$database")},
       {QStringLiteral("View VeranstaltungKontakt entfernen."),
        QStringLiteral(R"SQL(drop view VeranstaltungKontakt;)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$relations where rdb$relation_name = 'VERANSTALTUNGKONTAKT') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$relations where rdb$relation_name = "
+                      "'VERANSTALTUNGKONTAKT') then 0 else 1 end from rdb$database")},
       {QStringLiteral("Domain ändern Schritt 1."),
        QStringLiteral(R"SQL(alter domain TStudienstatus drop constraint;)SQL"),
-       QStringLiteral("select count(*) from rdb$fields where rdb$field_name = 'TSTUDIENSTATUS' and rdb$validation_source is null")},
+       QStringLiteral("select count(*) from rdb$fields where rdb$field_name = 'TSTUDIENSTATUS' and "
+                      "rdb$validation_source is null")},
       {QStringLiteral("Domain ändern Schritt 2."),
        QStringLiteral(R"SQL(alter domain TStudienstatus add check (Value in ('W','F','S','U'));)SQL"),
-       QStringLiteral("select count(*) from rdb$fields where rdb$field_name = 'TSTUDIENSTATUS' and rdb$validation_source is not null")},
+       QStringLiteral("select count(*) from rdb$fields where rdb$field_name = 'TSTUDIENSTATUS' and "
+                      "rdb$validation_source is not null")},
       {QStringLiteral("View WorkshopKontakt neu anlegen."),
        QStringLiteral(R"SQL(CREATE OR ALTER VIEW WORKSHOPKONTAKT (ID, WORKSHOPTERMINID, EINHEIT, KLIENTALTER,
   ANZAHLMAENNLICH, ANZAHLWEIBLICH, STATUS,
@@ -219,8 +230,7 @@ BEGIN
 END)SQL"),
        QString()},
       {QStringLiteral("Versionsinformation aktualisieren."),
-       QStringLiteral(R"SQL(Update Versioninfo set Wert=1 where Id = 1;)SQL"),
-       QString()},
+       QStringLiteral(R"SQL(Update Versioninfo set Wert=1 where Id = 1;)SQL"), QString()},
   };
   return steps;
 }
@@ -230,19 +240,23 @@ const QList<TUpdateStep>& Update62Steps()
   static const QList<TUpdateStep> steps = {
       {QStringLiteral("Entfernen Trigger TrigEinzelklientDelete"),
        QStringLiteral(R"SQL(drop trigger TrigEinzelklientDelete;)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGEINZELKLIENTDELETE') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGEINZELKLIENTDELETE') then 0 else 1 end from rdb$database")},
       {QStringLiteral("Entferne Trigger TrigEinzelklientInsert"),
        QStringLiteral(R"SQL(drop trigger TrigEinzelklientInsert;)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGEINZELKLIENTINSERT') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGEINZELKLIENTINSERT') then 0 else 1 end from rdb$database")},
       {QStringLiteral("Entferne Trigger TrigEinzelklientUpdate"),
        QStringLiteral(R"SQL(drop trigger TrigEinzelklientUpdate;)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = 'TRIGEINZELKLIENTUPDATE') then 0 else 1 end from rdb$database")},
-      {QStringLiteral("Entferne View Einzelklient"),
-       QStringLiteral(R"SQL(drop view Einzelklient;)SQL"),
-       QStringLiteral("select case when exists(select 1 from rdb$relations where rdb$relation_name = 'EINZELKLIENT') then 0 else 1 end from rdb$database")},
+       QStringLiteral("select case when exists(select 1 from rdb$triggers where rdb$trigger_name = "
+                      "'TRIGEINZELKLIENTUPDATE') then 0 else 1 end from rdb$database")},
+      {QStringLiteral("Entferne View Einzelklient"), QStringLiteral(R"SQL(drop view Einzelklient;)SQL"),
+       QStringLiteral("select case when exists(select 1 from rdb$relations where rdb$relation_name = 'EINZELKLIENT') "
+                      "then 0 else 1 end from rdb$database")},
       {QStringLiteral("Feld Password hinzufügen."),
        QStringLiteral(R"SQL(alter table BekannterKlient add Passwort varchar(200) default '';)SQL"),
-       QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = 'BEKANNTERKLIENT' and rdb$field_name = 'PASSWORT'")},
+       QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = 'BEKANNTERKLIENT' and "
+                      "rdb$field_name = 'PASSWORT'")},
       {QStringLiteral("Erzeuge View Einzelklient"),
        QStringLiteral(R"SQL(CREATE OR ALTER VIEW EINZELKLIENT (ID, SEX, GEBURTSDATUM, ANLAGEDATUM, STATUS,
   ISTAKTIV, STUDIUMBEGINN, DEFAULTBETREUERID, FAMILIENSTANDID, NUMMER,
@@ -341,8 +355,7 @@ BEGIN
 END)SQL"),
        QString()},
       {QStringLiteral("Versionsinformation aktualisieren."),
-       QStringLiteral(R"SQL(Update Versioninfo set Wert=2 where Id = 1;)SQL"),
-       QString()},
+       QStringLiteral(R"SQL(Update Versioninfo set Wert=2 where Id = 1;)SQL"), QString()},
   };
   return steps;
 }
@@ -350,37 +363,40 @@ END)SQL"),
 const QList<TUpdateStep>& Update63Steps()
 {
   static const QList<TUpdateStep> steps = {
-      {QStringLiteral("Erzeuge Tabelle Termin-Art"),
-       QStringLiteral(R"SQL(CREATE TABLE TERMINART (
+      {QStringLiteral("Erzeuge Tabelle Termin-Art"), QStringLiteral(R"SQL(CREATE TABLE TERMINART (
   ID         INTEGER NOT NULL PRIMARY KEY,
   NAME       TNAME,
   POSINLIST  INTEGER NOT NULL,
   STANDARD   TBOOLEAN
 ))SQL"),
        QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'TERMINART'")},
-      {QStringLiteral("Erzeuge Generator für Termin-Art"),
-       QStringLiteral(R"SQL(create generator GEN_TerminArtID;)SQL"),
+      {QStringLiteral("Erzeuge Generator für Termin-Art"), QStringLiteral(R"SQL(create generator GEN_TerminArtID;)SQL"),
        QStringLiteral("select count(*) from rdb$generators where rdb$generator_name = 'GEN_TERMINARTID'")},
       {QStringLiteral("Erzeuge Default-Wert für Termin-Art"),
-       QStringLiteral(R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (0, 'Keine TerminArt', 0, 'F') matching (Id);)SQL"),
+       QStringLiteral(
+           R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (0, 'Keine TerminArt', 0, 'F') matching (Id);)SQL"),
        QString()},
       {QStringLiteral("Erzeuge Wert für Präsenz-Termin"),
-       QStringLiteral(R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (1, 'Präsenz', 1, 'F') matching (Id);)SQL"),
+       QStringLiteral(
+           R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (1, 'Präsenz', 1, 'F') matching (Id);)SQL"),
        QString()},
       {QStringLiteral("Erzeuge Wert für Zoom-Termin"),
-       QStringLiteral(R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (2, 'Zoom', 2, 'F') matching (Id);)SQL"),
+       QStringLiteral(
+           R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (2, 'Zoom', 2, 'F') matching (Id);)SQL"),
        QString()},
       {QStringLiteral("Erzeuge Wert für Telefon-Termin"),
-       QStringLiteral(R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (3, 'Telefon', 3, 'F') matching (Id);)SQL"),
+       QStringLiteral(
+           R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (3, 'Telefon', 3, 'F') matching (Id);)SQL"),
        QString()},
       {QStringLiteral("Erzeuge Wert für Mail-Termin"),
-       QStringLiteral(R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (4, 'Mail', 4, 'F') matching (Id);)SQL"),
+       QStringLiteral(
+           R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (4, 'Mail', 4, 'F') matching (Id);)SQL"),
        QString()},
       {QStringLiteral("Erzeuge Wert für Keine Angabe-Termin"),
-       QStringLiteral(R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (5, 'Keine Angabe', 5, 'T') matching (Id);)SQL"),
+       QStringLiteral(
+           R"SQL(update or insert into TerminArt (Id, Name, POSINLIST, Standard) values (5, 'Keine Angabe', 5, 'T') matching (Id);)SQL"),
        QString()},
-      {QStringLiteral("Setze Generator für Termin-Art"),
-       QStringLiteral(R"SQL(set generator GEN_TerminArtID to 6;)SQL"),
+      {QStringLiteral("Setze Generator für Termin-Art"), QStringLiteral(R"SQL(set generator GEN_TerminArtID to 6;)SQL"),
        QString()},
       {QStringLiteral("Erzeuge Trigger für Terminart.Standard"),
        QStringLiteral(R"SQL(CREATE OR ALTER TRIGGER TRIGTERMINARTDEFAULT FOR TERMINART
@@ -392,14 +408,14 @@ BEGIN
 END)SQL"),
        QString()},
       {QStringLiteral("Erweitere Einzelkontakt für Termin-Art"),
-       QStringLiteral(R"SQL(alter table Einzelkontakt add TerminArtId integer default 0 not null references TerminArt(Id);)SQL"),
-       QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = 'EINZELKONTAKT' and rdb$field_name = 'TERMINARTID'")},
+       QStringLiteral(
+           R"SQL(alter table Einzelkontakt add TerminArtId integer default 0 not null references TerminArt(Id);)SQL"),
+       QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = 'EINZELKONTAKT' and "
+                      "rdb$field_name = 'TERMINARTID'")},
       {QStringLiteral("Standardwerte für Terminart eintragen."),
-       QStringLiteral(R"SQL(update Einzelkontakt set TerminartId = 5;)SQL"),
-       QString()},
+       QStringLiteral(R"SQL(update Einzelkontakt set TerminartId = 5;)SQL"), QString()},
       {QStringLiteral("Versionsinformation aktualisieren."),
-       QStringLiteral(R"SQL(Update Versioninfo set Wert=3 where Id = 1;)SQL"),
-       QString()},
+       QStringLiteral(R"SQL(Update Versioninfo set Wert=3 where Id = 1;)SQL"), QString()},
   };
   return steps;
 }

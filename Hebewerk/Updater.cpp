@@ -57,8 +57,7 @@ void TSQLCommands::runTask(const QString& description, const QString& statement)
 
 TUpdater::TUpdater(TDMBase& db, QString settingsFolder, TMessageSink sink)
     : m_db(db), m_settingsFolder(std::move(settingsFolder)), m_sink(std::move(sink))
-{
-}
+{}
 
 void TUpdater::Run()
 {
@@ -146,10 +145,10 @@ void TUpdater::widenPasswordColumn()
 {
   m_sink(QStringLiteral("Kennwortspalte erweitern."));
   TTransactionGuard transaction(m_db);
-  const int length = m_db.Count(QStringLiteral(
-      "select coalesce(f.rdb$character_length, 0) from rdb$relation_fields rf "
-      "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-      "where rf.rdb$relation_name = 'ANWENDER' and rf.rdb$field_name = 'PASSWORT'"));
+  const int length =
+      m_db.Count(QStringLiteral("select coalesce(f.rdb$character_length, 0) from rdb$relation_fields rf "
+                                "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                                "where rf.rdb$relation_name = 'ANWENDER' and rf.rdb$field_name = 'PASSWORT'"));
   if (length < 255)
     m_db.ExecuteStmt(QStringLiteral("alter table Anwender alter Passwort type varchar(255)"));
   transaction.commit();

@@ -8,19 +8,18 @@
 
 namespace {
 // The statements that fill screens do not read the password hash.
-const QString kSelect = QStringLiteral(
-    "select A.Id, A.Name, A.PosInList, A.IstEingeschraenkt,\n"
-    "          A.BetreuerId, B.Name BetreuerName\n"
-    "from Anwender A \n"
-    "  join Betreuer B on A.BetreuerId = B.Id\n"
-    "where \n");
+const QString kSelect = QStringLiteral("select A.Id, A.Name, A.PosInList, A.IstEingeschraenkt,\n"
+                                       "          A.BetreuerId, B.Name BetreuerName\n"
+                                       "from Anwender A \n"
+                                       "  join Betreuer B on A.BetreuerId = B.Id\n"
+                                       "where \n");
 const QString kUpdateWithPassword = QStringLiteral(
     "update Anwender\nset Name = :Name,\n  PosInList = :PosInList,\n  IstEingeschraenkt = :IstEingeschraenkt,\n"
     "  Passwort = :Passwort,\n  BetreuerId = :BetreuerId\nwhere Id = :Id;");
 const QString kUpdateKeepingPassword = QStringLiteral(
     "update Anwender\nset Name = :Name,\n  PosInList = :PosInList,\n  IstEingeschraenkt = :IstEingeschraenkt,\n"
     "  BetreuerId = :BetreuerId\nwhere Id = :Id;");
-}
+}  // namespace
 
 TDMAnwender::TDMAnwender()
 {
@@ -29,13 +28,12 @@ TDMAnwender::TDMAnwender()
   FLookup.SetSql(kSelect + QStringLiteral("  A.Id = :Id;"));
   FEnumerate.SetSql(kSelect + QStringLiteral("  A.Id <> 0;"));
   // Login candidates by name; the password is checked against the hash in the program.
-  FLogIn.SetSql(QStringLiteral(
-      "select A.Id, A.Name, A.PosInList, A.Passwort, A.IstEingeschraenkt,\n"
-      "          A.BetreuerId, B.Name BetreuerName\n"
-      "from Anwender A \n"
-      "  join Betreuer B on A.BetreuerId = B.Id\n"
-      "where \n"
-      "  (A.Name = :Username) and (A.Id <> 0);"));
+  FLogIn.SetSql(QStringLiteral("select A.Id, A.Name, A.PosInList, A.Passwort, A.IstEingeschraenkt,\n"
+                               "          A.BetreuerId, B.Name BetreuerName\n"
+                               "from Anwender A \n"
+                               "  join Betreuer B on A.BetreuerId = B.Id\n"
+                               "where \n"
+                               "  (A.Name = :Username) and (A.Id <> 0);"));
   RegisterQuery(&FLogIn);
   FInsert.SetSql(QStringLiteral("insert into Anwender(Id, Name, PosInList, IstEingeschraenkt, Passwort, BetreuerId)\n"
                                 "Values (:Id, :Name, :PosInList, :IstEingeschraenkt, :Passwort, :BetreuerId);"));
@@ -48,7 +46,10 @@ TDMAnwender::TDMAnwender()
   });
 }
 
-TBOBase* TDMAnwender::CreateNewBO() { return new TBOAnwender; }
+TBOBase* TDMAnwender::CreateNewBO()
+{
+  return new TBOAnwender;
+}
 
 // An empty password field keeps the stored password of an existing user.
 void TDMAnwender::Save(TBOBase& bo)
@@ -93,7 +94,10 @@ TDMBerechtigungBO::TDMBerechtigungBO()
   });
 }
 
-TBOBase* TDMBerechtigungBO::CreateNewBO() { return new TBOBerechtigung; }
+TBOBase* TDMBerechtigungBO::CreateNewBO()
+{
+  return new TBOBerechtigung;
+}
 
 void TDMBerechtigungBO::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {

@@ -7,12 +7,11 @@ TDMBetreuer::TDMBetreuer()
   FEnumerateToStrings.SetSql(QStringLiteral(
       "Select Id, Name from Betreuer where (Id<>0) and (( :AlleAktivInaktiv = 1) or (IstAktiv = :IstAktiv));"));
   SetupCatalogue(QStringLiteral("Betreuer"), QStringLiteral("GEN_BETREUERID"));
-  const QString select = QStringLiteral(
-      "select B.Id, B.Name, B.PosInList, B.IstAktiv,\n"
-      "B.BetreuerArtId, A.Name BetreuerArtName\n"
-      "from Betreuer B\n"
-      "join BetreuerArt A on A.Id = B.BetreuerArtId\n"
-      "where\n");
+  const QString select = QStringLiteral("select B.Id, B.Name, B.PosInList, B.IstAktiv,\n"
+                                        "B.BetreuerArtId, A.Name BetreuerArtName\n"
+                                        "from Betreuer B\n"
+                                        "join BetreuerArt A on A.Id = B.BetreuerArtId\n"
+                                        "where\n");
   FLookup.SetSql(select + QStringLiteral("B.Id = :Id;"));
   FEnumerate.SetSql(select + QStringLiteral("B.Id <> 0;"));
   FInsert.SetSql(QStringLiteral("insert into Betreuer(Id, Name, PosInList, BetreuerArtId, IstAktiv)\n"
@@ -20,10 +19,11 @@ TDMBetreuer::TDMBetreuer()
   FUpdate.SetSql(QStringLiteral("update Betreuer\nset\nName = :Name,\nPosInList = :PosInList,\n"
                                 "BetreuerArtId = :BetreuerArtId,\nIstAktiv = :IstAktiv\nwhere\nId = :Id;"));
   FDelete.SetSql(QStringLiteral("delete from Betreuer\nwhere Id = :Id;"));
-  RegisterToStringsFilter(TEnumerateFilterOnlyActiveFilter::StaticClass(), [](const TEnumerateFilterBase&, fb::Query& q) {
-    q.setText(QStringLiteral("IstAktiv"), QStringLiteral("T"));
-    q.setInt(QStringLiteral("AlleAktivInaktiv"), 0);
-  });
+  RegisterToStringsFilter(TEnumerateFilterOnlyActiveFilter::StaticClass(),
+                          [](const TEnumerateFilterBase&, fb::Query& q) {
+                            q.setText(QStringLiteral("IstAktiv"), QStringLiteral("T"));
+                            q.setInt(QStringLiteral("AlleAktivInaktiv"), 0);
+                          });
 
   auto count = [](const char* table) {
     return QStringLiteral("select count(*) Anzahl\nfrom %1\nwhere BetreuerId = :Id;").arg(QLatin1String(table));
@@ -33,7 +33,8 @@ TDMBetreuer::TDMBetreuer()
   AddDependency(QStringLiteral("%d Gruppentermin(e)"), count("GruppeTermin"));
   AddDependency(QStringLiteral("%d Veranstaltungstermin(e)"), count("VeranstaltungTermin"));
   AddDependency(QStringLiteral("%d Workshoptermin(e)"), count("WorkshopTermin"));
-  AddDependency(QStringLiteral("%d Studienchecker"), QStringLiteral("Select count(*) Anzahl\nfrom StudienChecker\nwhere BetreuerId = :Id;"));
+  AddDependency(QStringLiteral("%d Studienchecker"),
+                QStringLiteral("Select count(*) Anzahl\nfrom StudienChecker\nwhere BetreuerId = :Id;"));
 
   for (const char* table : {"Anwender", "Einzelkontakt", "GruppeInformation", "GruppeTermin", "VeranstaltungTermin"})
     AddSRDependency(QString::fromLatin1(table), QStringLiteral("BetreuerId"));
@@ -42,7 +43,10 @@ TDMBetreuer::TDMBetreuer()
     AddSRDependency(QString::fromLatin1(table), QStringLiteral("BetreuerId"));
 }
 
-TBOBase* TDMBetreuer::CreateNewBO() { return new TBOBetreuer; }
+TBOBase* TDMBetreuer::CreateNewBO()
+{
+  return new TBOBetreuer;
+}
 
 void TDMBetreuer::extraFromQuery(fb::Query& query, TBOBase& bo)
 {

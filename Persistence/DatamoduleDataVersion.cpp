@@ -6,7 +6,8 @@
 namespace {
 [[noreturn]] void notImplemented(const char* operation)
 {
-  throw EPersistenceNotImplementedException(QStringLiteral("TDMDataVersion.%1 nicht implementiert.").arg(QLatin1String(operation)));
+  throw EPersistenceNotImplementedException(
+      QStringLiteral("TDMDataVersion.%1 nicht implementiert.").arg(QLatin1String(operation)));
 }
 }  // namespace
 
@@ -25,11 +26,26 @@ void TDMDataVersion::FromQueryToBO(fb::Query& query, TBOBase& bo)
   v.Wert = query.field("Wert").asInt();
 }
 
-void TDMDataVersion::FromBOToQuery(const TBOBase&, fb::Query&) { notImplemented("FromBOToQuery"); }
-TBOBase* TDMDataVersion::CreateNewBO() { return new TBODataVersion; }
-void TDMDataVersion::TransferToStrings(fb::Query&, TStringList&) { notImplemented("TransferToStrings"); }
-void TDMDataVersion::Save(TBOBase&) { notImplemented("Save"); }
-void TDMDataVersion::Delete(TBOBase&) { notImplemented("Delete"); }
+void TDMDataVersion::FromBOToQuery(const TBOBase&, fb::Query&)
+{
+  notImplemented("FromBOToQuery");
+}
+TBOBase* TDMDataVersion::CreateNewBO()
+{
+  return new TBODataVersion;
+}
+void TDMDataVersion::TransferToStrings(fb::Query&, TStringList&)
+{
+  notImplemented("TransferToStrings");
+}
+void TDMDataVersion::Save(TBOBase&)
+{
+  notImplemented("Save");
+}
+void TDMDataVersion::Delete(TBOBase&)
+{
+  notImplemented("Delete");
+}
 void TDMDataVersion::EnumerateToStrings(const TBOAnwender*, TStringList&, const TEnumerateFilterBase*)
 {
   notImplemented("EnumerateToStrings");

@@ -10,7 +10,8 @@ void TDMCatalogue::SetupCatalogue(const QString& table, const QString& generator
                                   bool filteredByCounsellor)
 {
   SetGeneratorName(generator);
-  const QString extraList = extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QStringLiteral(", "));
+  const QString extraList =
+      extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns.join(QStringLiteral(", "));
   QStringList extraParams, extraSets;
   for (const QString& c : extraColumns) {
     extraParams << QLatin1Char(':') + c;
@@ -19,11 +20,14 @@ void TDMCatalogue::SetupCatalogue(const QString& table, const QString& generator
   const QString select = QStringLiteral("select Id, Name, PosInList%1\nfrom %2\n").arg(extraList, table);
   FLookup.SetSql(select + QStringLiteral("where Id = :Id;"));
   FEnumerate.SetSql(select + QStringLiteral("where Id <> 0;"));
-  FInsert.SetSql(QStringLiteral("insert into %1 (Id, Name, PosInList%2)\nvalues (:Id, :Name, :PosInList%3);")
-                     .arg(table, extraList,
-                          extraParams.isEmpty() ? QString() : QStringLiteral(", ") + extraParams.join(QStringLiteral(", "))));
+  FInsert.SetSql(
+      QStringLiteral("insert into %1 (Id, Name, PosInList%2)\nvalues (:Id, :Name, :PosInList%3);")
+          .arg(table, extraList,
+               extraParams.isEmpty() ? QString() : QStringLiteral(", ") + extraParams.join(QStringLiteral(", "))));
   FUpdate.SetSql(QStringLiteral("update %1\nset Name = :Name,\n  PosInList = :PosInList%2\nwhere Id = :Id;")
-                     .arg(table, extraSets.isEmpty() ? QString() : QStringLiteral(",\n  ") + extraSets.join(QStringLiteral(",\n  "))));
+                     .arg(table, extraSets.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(",\n  ") + extraSets.join(QStringLiteral(",\n  "))));
   FDelete.SetSql(QStringLiteral("delete from %1\nwhere Id = :Id;").arg(table));
   RegisterFilter(TEnumerateFilterNoFilter::StaticClass(), &FEnumerate, &TDMBaseBO::FillNothing);
   SetupNamed(table, filteredByCounsellor);
@@ -69,12 +73,12 @@ TDMBeratungsart::TDMBeratungsart()
 {
   SetupCatalogue(QStringLiteral("Beratungsart"), QStringLiteral("GEN_BERATUNGSARTID"),
                  {QStringLiteral("BeratungsartBerichtId"), QStringLiteral("VBeratungsartBerichtId")});
-  const QString select = QStringLiteral(
-      "select B.Id, B.Name, B.PosInList, B.BeratungsartBerichtId, BZ1.Name BerichtName,\n"
-      "  B.VBeratungsartBerichtId, BZ2.Name VBerichtName\n"
-      "from Beratungsart B\n"
-      "join BeratungsartBericht BZ1 on BZ1.Id = B.BeratungsartBerichtId\n"
-      "join BeratungsartBericht BZ2 on BZ2.Id = B.VBeratungsartBerichtId\n");
+  const QString select =
+      QStringLiteral("select B.Id, B.Name, B.PosInList, B.BeratungsartBerichtId, BZ1.Name BerichtName,\n"
+                     "  B.VBeratungsartBerichtId, BZ2.Name VBerichtName\n"
+                     "from Beratungsart B\n"
+                     "join BeratungsartBericht BZ1 on BZ1.Id = B.BeratungsartBerichtId\n"
+                     "join BeratungsartBericht BZ2 on BZ2.Id = B.VBeratungsartBerichtId\n");
   FLookup.SetSql(select + QStringLiteral("where B.Id = :Id;"));
   FEnumerate.SetSql(select + QStringLiteral("where B.Id <> 0;"));
   FBeratungsartBericht.SetSql(QStringLiteral("select Id, Name\nfrom BeratungsartBericht\nwhere Id <> 0;"));
@@ -85,11 +89,15 @@ TDMBeratungsart::TDMBeratungsart()
   AddDependency(QStringLiteral("%d Veranstaltungskontakt(e)"), countBy(QStringLiteral("VeranstaltungKontakt"), id));
   AddDependency(QStringLiteral("%d Workshopkontakt(e)"), countBy(QStringLiteral("WorkshopKontakt"), id));
   AddDependency(QStringLiteral("%d Studienchecker"), countBy(QStringLiteral("StudienChecker"), id));
-  for (const char* table : {"GruppeArt", "Einzelkontakt", "VeranstaltungKontakt", "Sitzung", "WorkshopKontakt", "Studienchecker"})
+  for (const char* table :
+       {"GruppeArt", "Einzelkontakt", "VeranstaltungKontakt", "Sitzung", "WorkshopKontakt", "Studienchecker"})
     AddSRDependency(QString::fromLatin1(table), id);
 }
 
-TBOBase* TDMBeratungsart::CreateNewBO() { return new TBOBeratungsart; }
+TBOBase* TDMBeratungsart::CreateNewBO()
+{
+  return new TBOBeratungsart;
+}
 
 void TDMBeratungsart::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
@@ -126,7 +134,10 @@ TDMBeratungsartBericht::TDMBeratungsartBericht()
   AddSRDependency(QStringLiteral("Beratungsart"), QStringLiteral("VBeratungsartBerichtId"));
 }
 
-TBOBase* TDMBeratungsartBericht::CreateNewBO() { return new TBOBeratungsartBericht; }
+TBOBase* TDMBeratungsartBericht::CreateNewBO()
+{
+  return new TBOBeratungsartBericht;
+}
 void TDMBeratungsartBericht::Save(TBOBase&)
 {
   throw EPersistenceNotImplementedException(QStringLiteral("Save nicht implementiert."));
@@ -150,9 +161,13 @@ void TDMBeratungsartBericht::EnumerateFiltered(const TEnumerateFilterBase&, cons
 TDMBetreuerArt::TDMBetreuerArt()
 {
   SetupCatalogue(QStringLiteral("BetreuerArt"), QStringLiteral("GEN_BETREUERARTID"));
-  AddDependency(QStringLiteral("%d Betreuer"), countBy(QStringLiteral("Betreuer"), QStringLiteral("BetreuerArtId"), QStringLiteral("count(Id)")));
+  AddDependency(QStringLiteral("%d Betreuer"),
+                countBy(QStringLiteral("Betreuer"), QStringLiteral("BetreuerArtId"), QStringLiteral("count(Id)")));
 }
-TBOBase* TDMBetreuerArt::CreateNewBO() { return new TBOBetreuerArt; }
+TBOBase* TDMBetreuerArt::CreateNewBO()
+{
+  return new TBOBetreuerArt;
+}
 void TDMBetreuerArt::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMBetreuerArt::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -176,7 +191,10 @@ TDMGruppeArt::TDMGruppeArt()
   AddSRDependency(QStringLiteral("GruppeInformation"), id);
   AddSRDependency(QStringLiteral("GruppeTermin"), id);
 }
-TBOBase* TDMGruppeArt::CreateNewBO() { return new TBOGruppeArt; }
+TBOBase* TDMGruppeArt::CreateNewBO()
+{
+  return new TBOGruppeArt;
+}
 void TDMGruppeArt::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   auto& g = static_cast<TBOGruppeArt&>(bo);
@@ -204,10 +222,14 @@ TDMThema::TDMThema()
   AddDependency(QStringLiteral("%d Veranstaltungskontakt(e)"), countBy(QStringLiteral("VeranstaltungKontakt"), id));
   AddDependency(QStringLiteral("%d Workshoptermin(e)"), countBy(QStringLiteral("WorkshopTermin"), id));
   AddDependency(QStringLiteral("%d Studienchecker"), countBy(QStringLiteral("StudienChecker"), id));
-  for (const char* table : {"GruppeArt", "Einzelkontakt", "VeranstaltungKontaktRaw", "Sitzung", "WorkshopTermin", "Studienchecker"})
+  for (const char* table :
+       {"GruppeArt", "Einzelkontakt", "VeranstaltungKontaktRaw", "Sitzung", "WorkshopTermin", "Studienchecker"})
     AddSRDependency(QString::fromLatin1(table), id);
 }
-TBOBase* TDMThema::CreateNewBO() { return new TBOThema; }
+TBOBase* TDMThema::CreateNewBO()
+{
+  return new TBOThema;
+}
 void TDMThema::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMThema::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -217,9 +239,13 @@ void TDMThema::extraToQuery(const TBOBase&, fb::Query&) {}
 TDMFamilienstand::TDMFamilienstand()
 {
   SetupCatalogue(QStringLiteral("Familienstand"), QStringLiteral("GEN_FAMILIENSTANDID"));
-  AddDependency(QStringLiteral("%d Klient(en)"), countBy(QStringLiteral("Einzelklient"), QStringLiteral("FamilienstandId")));
+  AddDependency(QStringLiteral("%d Klient(en)"),
+                countBy(QStringLiteral("Einzelklient"), QStringLiteral("FamilienstandId")));
 }
-TBOBase* TDMFamilienstand::CreateNewBO() { return new TBOFamilienstand; }
+TBOBase* TDMFamilienstand::CreateNewBO()
+{
+  return new TBOFamilienstand;
+}
 void TDMFamilienstand::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMFamilienstand::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -232,7 +258,10 @@ TDMOrt::TDMOrt()
   AddDependency(QStringLiteral("%d Klient(en) verwenden diesen Ort"),
                 countBy(QStringLiteral("Einzelklient"), QStringLiteral("OrtId"), QStringLiteral("count(Id)")));
 }
-TBOBase* TDMOrt::CreateNewBO() { return new TBOOrt; }
+TBOBase* TDMOrt::CreateNewBO()
+{
+  return new TBOOrt;
+}
 void TDMOrt::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   static_cast<TBOOrt&>(bo).PLZ = OptionalText(query.field("PLZ"));
@@ -247,18 +276,24 @@ void TDMOrt::extraToQuery(const TBOBase& bo, fb::Query& query)
 
 TDMUniversitaet::TDMUniversitaet()
 {
-  SetupCatalogue(QStringLiteral("Universitaet"), QStringLiteral("GEN_UNIVERSITAETID"), {QStringLiteral("IstZusammengefasst")});
-  AddDependency(QStringLiteral("%d Fakultät(en)"), countBy(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId")));
+  SetupCatalogue(QStringLiteral("Universitaet"), QStringLiteral("GEN_UNIVERSITAETID"),
+                 {QStringLiteral("IstZusammengefasst")});
+  AddDependency(QStringLiteral("%d Fakultät(en)"),
+                countBy(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId")));
   AddSRDependency(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId"));
 }
-TBOBase* TDMUniversitaet::CreateNewBO() { return new TBOUniversitaet; }
+TBOBase* TDMUniversitaet::CreateNewBO()
+{
+  return new TBOUniversitaet;
+}
 void TDMUniversitaet::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   static_cast<TBOUniversitaet&>(bo).IstZusammengefasst = BoolFromDb(query.field("IstZusammengefasst"));
 }
 void TDMUniversitaet::extraToQuery(const TBOBase& bo, fb::Query& query)
 {
-  query.setText(QStringLiteral("IstZusammengefasst"), BoolToDb(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst));
+  query.setText(QStringLiteral("IstZusammengefasst"),
+                BoolToDb(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst));
 }
 
 // ---------------------------------------------------------------------------
@@ -267,15 +302,18 @@ void TDMUniversitaet::extraToQuery(const TBOBase& bo, fb::Query& query)
 TDMFakultaet::TDMFakultaet()
 {
   SetupCatalogue(QStringLiteral("Fakultaet"), QStringLiteral("GEN_FAKULTAETID"), {QStringLiteral("UniversitaetId")});
-  const QString select = QStringLiteral(
-      "select F.Id, F.Name, F.PosInList, F.UniversitaetId, U.Name as UniversitaetName\n"
-      "from Fakultaet F\n"
-      "join Universitaet U on F.UniversitaetId = U.Id\n");
+  const QString select =
+      QStringLiteral("select F.Id, F.Name, F.PosInList, F.UniversitaetId, U.Name as UniversitaetName\n"
+                     "from Fakultaet F\n"
+                     "join Universitaet U on F.UniversitaetId = U.Id\n");
   FLookup.SetSql(select + QStringLiteral("where F.Id = :Id;"));
   FEnumerate.SetSql(select + QStringLiteral("where F.Id <> 0;"));
   AddSRDependency(QStringLiteral("ZStudienrichtungFakultaet"), QStringLiteral("FakultaetId"));
 }
-TBOBase* TDMFakultaet::CreateNewBO() { return new TBOFakultaet; }
+TBOBase* TDMFakultaet::CreateNewBO()
+{
+  return new TBOFakultaet;
+}
 void TDMFakultaet::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   auto& f = static_cast<TBOFakultaet&>(bo);
@@ -293,11 +331,15 @@ void TDMFakultaet::extraToQuery(const TBOBase& bo, fb::Query& query)
 TDMStudienrichtung::TDMStudienrichtung()
 {
   SetupCatalogue(QStringLiteral("Studienrichtung"), QStringLiteral("GEN_STUDIENRICHTUNGID"));
-  AddDependency(QStringLiteral("%d Klient(en) haben diese Studienrichtung gewählt"),
-                countBy(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"), QStringLiteral("count(Id)")));
+  AddDependency(
+      QStringLiteral("%d Klient(en) haben diese Studienrichtung gewählt"),
+      countBy(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"), QStringLiteral("count(Id)")));
   AddSRDependency(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"));
 }
-TBOBase* TDMStudienrichtung::CreateNewBO() { return new TBOStudienrichtung; }
+TBOBase* TDMStudienrichtung::CreateNewBO()
+{
+  return new TBOStudienrichtung;
+}
 void TDMStudienrichtung::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMStudienrichtung::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -306,7 +348,10 @@ TDMStudienrichtungsgruppe::TDMStudienrichtungsgruppe()
   SetupCatalogue(QStringLiteral("Studienrichtungsgruppe"), QStringLiteral("GEN_STUDIENRICHTUNGSGRUPPEID"));
   AddSRDependency(QStringLiteral("ZStudienrichtungStudiengruppe"), QStringLiteral("STUDIENRICHTUNGSGRUPPEID"));
 }
-TBOBase* TDMStudienrichtungsgruppe::CreateNewBO() { return new TBOStudienrichtungsgruppe; }
+TBOBase* TDMStudienrichtungsgruppe::CreateNewBO()
+{
+  return new TBOStudienrichtungsgruppe;
+}
 void TDMStudienrichtungsgruppe::extraFromQuery(fb::Query&, TBOBase&) {}
 void TDMStudienrichtungsgruppe::extraToQuery(const TBOBase&, fb::Query&) {}
 
@@ -322,10 +367,14 @@ TDMTerminArt::TDMTerminArt()
   m_ownedQueries.emplace_back(standard);
   RegisterQuery(standard);
   RegisterFilter(TEnumerateByIsStandard::StaticClass(), standard, &TDMBaseBO::FillNothing);
-  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), countBy(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId")));
+  AddDependency(QStringLiteral("%d Einzelkontakt(e)"),
+                countBy(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId")));
   AddSRDependency(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId"));
 }
-TBOBase* TDMTerminArt::CreateNewBO() { return new TBOTerminart; }
+TBOBase* TDMTerminArt::CreateNewBO()
+{
+  return new TBOTerminart;
+}
 void TDMTerminArt::extraFromQuery(fb::Query& query, TBOBase& bo)
 {
   static_cast<TBOTerminart&>(bo).IsStandard = BoolFromDb(query.field("Standard"));

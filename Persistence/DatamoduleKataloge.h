@@ -34,16 +34,16 @@ private:
   std::vector<Dependency> m_dependencies;
 };
 
-#define VELMORA_CATALOGUE_MODULE(Name)                                           \
-  class Name : public TDMCatalogue {                                             \
-  public:                                                                        \
-    Name();                                                                      \
-    QString ModuleName() const override { return QStringLiteral(#Name); }       \
-    TBOBase* CreateNewBO() override;                                             \
-                                                                                 \
-  protected:                                                                     \
-    void extraFromQuery(fb::Query& query, TBOBase& bo) override;                 \
-    void extraToQuery(const TBOBase& bo, fb::Query& query) override;             \
+#define VELMORA_CATALOGUE_MODULE(Name)                                    \
+  class Name : public TDMCatalogue {                                      \
+  public:                                                                 \
+    Name();                                                               \
+    QString ModuleName() const override { return QStringLiteral(#Name); } \
+    TBOBase* CreateNewBO() override;                                      \
+                                                                          \
+  protected:                                                              \
+    void extraFromQuery(fb::Query& query, TBOBase& bo) override;          \
+    void extraToQuery(const TBOBase& bo, fb::Query& query) override;      \
   };
 
 VELMORA_CATALOGUE_MODULE(TDMBetreuerArt)

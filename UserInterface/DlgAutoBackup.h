@@ -15,8 +15,8 @@ public:
   explicit TDlgAutoBackup(QWidget* owner = nullptr);
 
   QStringList& Messages() { return m_messages; }
-  void Refresh();   // shows the messages received so far
-  void Release();   // hides the window; it may be closed again
+  void Refresh();  // shows the messages received so far
+  void Release();  // hides the window; it may be closed again
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -56,9 +56,9 @@ void TDlgBetreuerDetail::ClearDisplayArea()
 }
 
 TDlgBetreuer::TDlgBetreuer(QWidget* owner)
-    : TDlgKatalog(owner, TBOBetreuer::StaticClass(), QStringLiteral("DlgBetreuer"), QStringLiteral("Stammdaten Betreuer"))
-{
-}
+    : TDlgKatalog(owner, TBOBetreuer::StaticClass(), QStringLiteral("DlgBetreuer"),
+                  QStringLiteral("Stammdaten Betreuer"))
+{}
 
 void TDlgBetreuer::SetupGridColumns()
 {

@@ -27,14 +27,20 @@ TBOBase* TDlgKatalog::CreateNewItem(int)
 }
 
 TDlgBetreuerArt::TDlgBetreuerArt(QWidget* owner)
-    : TDlgKatalog(owner, TBOBetreuerArt::StaticClass(), QStringLiteral("DlgBetreuerArt"), QStringLiteral("Arten von Betreuern")) {}
+    : TDlgKatalog(owner, TBOBetreuerArt::StaticClass(), QStringLiteral("DlgBetreuerArt"),
+                  QStringLiteral("Arten von Betreuern"))
+{}
 TDlgThema::TDlgThema(QWidget* owner)
-    : TDlgKatalog(owner, TBOThema::StaticClass(), QStringLiteral("DlgThema"), QStringLiteral("Stammdaten Thema")) {}
+    : TDlgKatalog(owner, TBOThema::StaticClass(), QStringLiteral("DlgThema"), QStringLiteral("Stammdaten Thema"))
+{}
 TDlgFamilienstand::TDlgFamilienstand(QWidget* owner)
-    : TDlgKatalog(owner, TBOFamilienstand::StaticClass(), QStringLiteral("DlgFamilienstand"), QStringLiteral("Stammdaten Familienstand")) {}
+    : TDlgKatalog(owner, TBOFamilienstand::StaticClass(), QStringLiteral("DlgFamilienstand"),
+                  QStringLiteral("Stammdaten Familienstand"))
+{}
 TDlgStudienrichtungsgruppen::TDlgStudienrichtungsgruppen(QWidget* owner)
     : TDlgKatalog(owner, TBOStudienrichtungsgruppe::StaticClass(), QStringLiteral("DlgStudienrichtungsgruppen"),
-                  QStringLiteral("Stammdaten Studienrichtungsgruppen")) {}
+                  QStringLiteral("Stammdaten Studienrichtungsgruppen"))
+{}
 
 TDlgStudienrichtungen::TDlgStudienrichtungen(QWidget* owner)
     : TDlgKatalog(owner, TBOStudienrichtung::StaticClass(), QStringLiteral("DlgStudienrichtungen"),
@@ -43,7 +49,8 @@ TDlgStudienrichtungen::TDlgStudienrichtungen(QWidget* owner)
   btnSortAscending = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("A–Z"), pnSortButtons);
   btnSortAscending->setObjectName(QStringLiteral("btnSortAscending"));
   btnSortAscending->setToolTip(QStringLiteral("Studienrichtungen aufsteigend sortieren"));
-  btnSortDescending = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Z–A"), pnSortButtons);
+  btnSortDescending =
+      new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Z–A"), pnSortButtons);
   btnSortDescending->setObjectName(QStringLiteral("btnSortDescending"));
   btnSortDescending->setToolTip(QStringLiteral("Studienrichtungen absteigend sortieren"));
   connect(btnSortAscending, &QPushButton::clicked, this, [this] { Guarded([this] { SortByName(true); }); });
@@ -94,7 +101,10 @@ TGridColumnInfo centredColumn(const QString& caption)
   return c;
 }
 
-QString yesNo(bool v) { return v ? QStringLiteral("Ja") : QStringLiteral("Nein"); }
+QString yesNo(bool v)
+{
+  return v ? QStringLiteral("Ja") : QStringLiteral("Nein");
+}
 
 QComboBox* newCombo(QWidget* parent, const char* name)
 {
@@ -186,7 +196,10 @@ void TDlgOrtDetail::FromDisplayAreaToBO(TBOBase& bo)
   static_cast<TBOOrt&>(bo).PLZ = edPLZ->text();
 }
 
-QWidget* TDlgOrtDetail::GetFirstControl() const { return edPLZ; }
+QWidget* TDlgOrtDetail::GetFirstControl() const
+{
+  return edPLZ;
+}
 
 void TDlgOrtDetail::ClearDisplayArea()
 {
@@ -194,7 +207,9 @@ void TDlgOrtDetail::ClearDisplayArea()
   edPLZ->clear();
 }
 
-TDlgOrt::TDlgOrt(QWidget* owner) : TDlgKatalog(owner, TBOOrt::StaticClass(), QStringLiteral("DlgOrt"), QStringLiteral("Stammdaten Ort")) {}
+TDlgOrt::TDlgOrt(QWidget* owner)
+    : TDlgKatalog(owner, TBOOrt::StaticClass(), QStringLiteral("DlgOrt"), QStringLiteral("Stammdaten Ort"))
+{}
 
 void TDlgOrt::SetupGridColumns()
 {
@@ -246,7 +261,9 @@ void TDlgUniversitaetDetail::ClearDisplayArea()
 }
 
 TDlgUniversitaet::TDlgUniversitaet(QWidget* owner)
-    : TDlgKatalog(owner, TBOUniversitaet::StaticClass(), QStringLiteral("DlgUniversitaet"), QStringLiteral("Stammdaten Universitäten")) {}
+    : TDlgKatalog(owner, TBOUniversitaet::StaticClass(), QStringLiteral("DlgUniversitaet"),
+                  QStringLiteral("Stammdaten Universitäten"))
+{}
 
 void TDlgUniversitaet::SetupGridColumns()
 {
@@ -256,7 +273,8 @@ void TDlgUniversitaet::SetupGridColumns()
 
 QString TDlgUniversitaet::GetCellText(const TBOBase& bo, int column) const
 {
-  return column == 1 ? yesNo(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst) : TDlgKatalog::GetCellText(bo, column);
+  return column == 1 ? yesNo(static_cast<const TBOUniversitaet&>(bo).IstZusammengefasst)
+                     : TDlgKatalog::GetCellText(bo, column);
 }
 
 TDlgDetailBase* TDlgUniversitaet::CreateDetailDialog()
@@ -318,7 +336,9 @@ void TDlgFakultaetDetail::ClearDisplayArea()
 }
 
 TDlgFakultaet::TDlgFakultaet(QWidget* owner)
-    : TDlgKatalog(owner, TBOFakultaet::StaticClass(), QStringLiteral("DlgFakultaet"), QStringLiteral("Stammdaten Fakultäten")) {}
+    : TDlgKatalog(owner, TBOFakultaet::StaticClass(), QStringLiteral("DlgFakultaet"),
+                  QStringLiteral("Stammdaten Fakultäten"))
+{}
 
 void TDlgFakultaet::SetupGridColumns()
 {
@@ -393,12 +413,15 @@ void TDlgBeratungsartDetail::ClearDisplayArea()
 }
 
 TDlgBeratungsart::TDlgBeratungsart(QWidget* owner)
-    : TDlgKatalog(owner, TBOBeratungsart::StaticClass(), QStringLiteral("DlgBeratungsart"), QStringLiteral("Stammdaten Beratungsarten")) {}
+    : TDlgKatalog(owner, TBOBeratungsart::StaticClass(), QStringLiteral("DlgBeratungsart"),
+                  QStringLiteral("Stammdaten Beratungsarten"))
+{}
 
 void TDlgBeratungsart::SetupGridColumns()
 {
   TDlgKatalog::SetupGridColumns();
-  GridInfo() << centredColumn(QStringLiteral("Einzel,Gruppen,Workshops")) << centredColumn(QStringLiteral("Veranstaltungen"));
+  GridInfo() << centredColumn(QStringLiteral("Einzel,Gruppen,Workshops"))
+             << centredColumn(QStringLiteral("Veranstaltungen"));
 }
 
 QString TDlgBeratungsart::GetCellText(const TBOBase& bo, int column) const
@@ -498,7 +521,9 @@ void TDlgGruppeartDetail::ClearDisplayArea()
 }
 
 TDlgGruppeArt::TDlgGruppeArt(QWidget* owner)
-    : TDlgKatalog(owner, TBOGruppeArt::StaticClass(), QStringLiteral("DlgGruppeArt"), QStringLiteral("Stammdaten Gruppenarten")) {}
+    : TDlgKatalog(owner, TBOGruppeArt::StaticClass(), QStringLiteral("DlgGruppeArt"),
+                  QStringLiteral("Stammdaten Gruppenarten"))
+{}
 
 void TDlgGruppeArt::SetupGridColumns()
 {

@@ -24,10 +24,10 @@ private:
   const TClassInfo& m_boClass;
 };
 
-#define VELMORA_KATALOG_SCREEN(Name) \
-  class Name : public TDlgKatalog {  \
-    Q_OBJECT                         \
-  public:                            \
+#define VELMORA_KATALOG_SCREEN(Name)         \
+  class Name : public TDlgKatalog {          \
+    Q_OBJECT                                 \
+  public:                                    \
     explicit Name(QWidget* owner = nullptr); \
   };
 

@@ -79,9 +79,8 @@ void Database::open(const ConnectionParams& params, bool createFile)
   const QByteArray target = params.attachString().toUtf8();
   const unsigned len = dpb->getBufferLength(status.wrapper());
   const unsigned char* buf = dpb->getBuffer(status.wrapper());
-  Firebird::IAttachment* att = createFile
-      ? provider()->createDatabase(status.wrapper(), target.constData(), len, buf)
-      : provider()->attachDatabase(status.wrapper(), target.constData(), len, buf);
+  Firebird::IAttachment* att = createFile ? provider()->createDatabase(status.wrapper(), target.constData(), len, buf)
+                                          : provider()->attachDatabase(status.wrapper(), target.constData(), len, buf);
   status.check();
   m_attachment = att;
   m_params = params;

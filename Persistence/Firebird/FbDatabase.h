@@ -11,8 +11,8 @@ namespace fb {
 // Where a database lives and as whom to open it. An empty server means the
 // embedded engine opens the file directly; the user is then always SYSDBA.
 struct ConnectionParams {
-  QString server;    // "host" or "host/port"; empty for the local (embedded) database
-  QString path;      // database file as the server sees it
+  QString server;  // "host" or "host/port"; empty for the local (embedded) database
+  QString path;    // database file as the server sees it
   QString user;
   QString password;
 
@@ -28,7 +28,10 @@ struct ConnectionParams {
 // before the first ":" (empty without one), the path the rest.
 QString serverOfDatabaseName(const QString& name);
 QString pathOfDatabaseName(const QString& name);
-inline QString databaseName(const QString& server, const QString& path) { return server + QLatin1Char(':') + path; }
+inline QString databaseName(const QString& server, const QString& path)
+{
+  return server + QLatin1Char(':') + path;
+}
 
 class Database {
 public:

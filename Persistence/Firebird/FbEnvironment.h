@@ -6,7 +6,7 @@ namespace Firebird {
 class IMaster;
 class IUtil;
 class IProvider;
-}
+}  // namespace Firebird
 
 namespace fb {
 

@@ -10,37 +10,33 @@ namespace fb {
 
 namespace {
 
-const QString kDatabaseInUseText = QStringLiteral(
-    "Die lokale Datenbank wird bereits von einem anderen Programm verwendet. "
-    "Eine lokale Datenbank kann nur von einem Programm zur selben Zeit geöffnet werden; "
-    "sollen mehrere Programme oder Arbeitsplätze gleichzeitig arbeiten, ist der "
-    "Firebird-Datenbankserver erforderlich.");
+const QString kDatabaseInUseText =
+    QStringLiteral("Die lokale Datenbank wird bereits von einem anderen Programm verwendet. "
+                   "Eine lokale Datenbank kann nur von einem Programm zur selben Zeit geöffnet werden; "
+                   "sollen mehrere Programme oder Arbeitsplätze gleichzeitig arbeiten, ist der "
+                   "Firebird-Datenbankserver erforderlich.");
 
 Error::Kind classify(const QList<long>& codes, const QString& text)
 {
   // The engine has no code of its own for this case in its public list; its text is fixed.
-  if (text.contains(QLatin1String("incompatible with current"), Qt::CaseInsensitive)
-      && text.contains(QLatin1String("engine instance"), Qt::CaseInsensitive))
+  if (text.contains(QLatin1String("incompatible with current"), Qt::CaseInsensitive) &&
+      text.contains(QLatin1String("engine instance"), Qt::CaseInsensitive))
     return Error::Kind::DatabaseInUse;
   for (long c : codes) {
     switch (c) {
       case isc_lock_conflict:
       case isc_update_conflict:
       case isc_deadlock:
-      case isc_lock_timeout:
-        return Error::Kind::LockConflict;
-      case isc_login:
-        return Error::Kind::LoginRefused;
+      case isc_lock_timeout: return Error::Kind::LockConflict;
+      case isc_login: return Error::Kind::LoginRefused;
       case isc_network_error:
       case isc_net_read_err:
       case isc_net_write_err:
       case isc_lost_db_connection:
       case isc_conn_lost:
       case isc_att_shutdown:
-      case isc_shutdown:
-        return Error::Kind::ConnectionLost;
-      default:
-        break;
+      case isc_shutdown: return Error::Kind::ConnectionLost;
+      default: break;
     }
   }
   return Error::Kind::General;
@@ -50,8 +46,7 @@ Error::Kind classify(const QList<long>& codes, const QString& text)
 
 Error::Error(Kind kind, QString message, QList<long> codes)
     : m_kind(kind), m_message(std::move(message)), m_codes(std::move(codes)), m_what(m_message.toUtf8())
-{
-}
+{}
 
 Error Error::fromStatus(const Firebird::IStatus* status)
 {

@@ -19,8 +19,14 @@ constexpr unsigned kCharsetUtf8 = 4;
 // ISC_DATE counts days from 17.11.1858.
 constexpr qint64 kIscDateJulianOffset = 2400001;
 
-int toIscDate(const QDate& date) { return int(date.toJulianDay() - kIscDateJulianOffset); }
-QDate fromIscDate(int days) { return QDate::fromJulianDay(days + kIscDateJulianOffset); }
+int toIscDate(const QDate& date)
+{
+  return int(date.toJulianDay() - kIscDateJulianOffset);
+}
+QDate fromIscDate(int days)
+{
+  return QDate::fromJulianDay(days + kIscDateJulianOffset);
+}
 
 qint64 powerOfTen(int n)
 {
@@ -30,8 +36,14 @@ qint64 powerOfTen(int n)
   return p;
 }
 
-char32_t codeOf(QChar c) { return c.unicode(); }
-char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
+char32_t codeOf(QChar c)
+{
+  return c.unicode();
+}
+char32_t codeOf(char c)
+{
+  return static_cast<unsigned char>(c);
+}
 
 // Compares a name with an upper-case ASCII column name, ignoring the case of ASCII letters.
 bool sameAsciiName(const QByteArray& upper, QAnyStringView name)
@@ -70,32 +82,32 @@ void writeAt(QByteArray& buffer, unsigned offset, T value)
 // ---------------------------------------------------------------------------
 // Field
 
-bool Field::isNull() const { return m_query->columnIsNull(*m_column); }
+bool Field::isNull() const
+{
+  return m_query->columnIsNull(*m_column);
+}
 
 Field::Kind Field::kind() const
 {
   switch (m_column->type) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64:
-      return m_column->scale < 0 ? Kind::Decimal : Kind::Integer;
+    case SQL_INT64: return m_column->scale < 0 ? Kind::Decimal : Kind::Integer;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return Kind::Floating;
+    case SQL_D_FLOAT: return Kind::Floating;
     case SQL_TEXT:
-    case SQL_VARYING:
-      return Kind::Text;
-    case SQL_BLOB:
-      return m_column->subType == 1 ? Kind::Text : Kind::Other;
+    case SQL_VARYING: return Kind::Text;
+    case SQL_BLOB: return m_column->subType == 1 ? Kind::Text : Kind::Other;
     case SQL_TYPE_DATE:
-    case SQL_TIMESTAMP:
-      return Kind::Date;
-    default:
-      return Kind::Other;
+    case SQL_TIMESTAMP: return Kind::Date;
+    default: return Kind::Other;
   }
 }
-QString Field::name() const { return m_column->name; }
+QString Field::name() const
+{
+  return m_column->name;
+}
 
 qint64 Field::asInt64() const
 {
@@ -114,10 +126,8 @@ qint64 Field::asInt64() const
     }
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return qint64(std::llround(asDouble()));
-    case SQL_BOOLEAN:
-      return readAt<unsigned char>(m_query->m_row, c.offset) ? 1 : 0;
+    case SQL_D_FLOAT: return qint64(std::llround(asDouble()));
+    case SQL_BOOLEAN: return readAt<unsigned char>(m_query->m_row, c.offset) ? 1 : 0;
     case SQL_TEXT:
     case SQL_VARYING:
     case SQL_BLOB: {
@@ -127,8 +137,7 @@ qint64 Field::asInt64() const
         m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
       return v;
     }
-    default:
-      m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
+    default: m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
   }
 }
 
@@ -146,11 +155,9 @@ double Field::asDouble() const
     return 0;
   const Query::Column& c = *m_column;
   switch (c.type) {
-    case SQL_FLOAT:
-      return readAt<float>(m_query->m_row, c.offset);
+    case SQL_FLOAT: return readAt<float>(m_query->m_row, c.offset);
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return readAt<double>(m_query->m_row, c.offset);
+    case SQL_D_FLOAT: return readAt<double>(m_query->m_row, c.offset);
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
@@ -166,8 +173,7 @@ double Field::asDouble() const
         m_query->conversionError(*m_column, QStringLiteral("eine Zahl"));
       return v;
     }
-    default:
-      return double(asInt64());
+    default: return double(asInt64());
   }
 }
 
@@ -179,8 +185,7 @@ QString Field::asText() const
   switch (c.type) {
     case SQL_TEXT:
     case SQL_VARYING:
-    case SQL_BLOB:
-      return m_query->readText(*m_column);
+    case SQL_BLOB: return m_query->readText(*m_column);
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
@@ -192,19 +197,16 @@ QString Field::asText() const
     }
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-      return QString::number(asDouble());
+    case SQL_D_FLOAT: return QString::number(asDouble());
     case SQL_TYPE_DATE:
-    case SQL_TIMESTAMP:
-      return asDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case SQL_TIMESTAMP: return asDate().toString(QStringLiteral("dd.MM.yyyy"));
     case SQL_TYPE_TIME: {
       const unsigned t = readAt<ISC_TIME>(m_query->m_row, c.offset);  // 1/10000 s since midnight
       return QTime::fromMSecsSinceStartOfDay(int(t / 10)).toString(QStringLiteral("HH:mm:ss"));
     }
     case SQL_BOOLEAN:
       return readAt<unsigned char>(m_query->m_row, c.offset) ? QStringLiteral("T") : QStringLiteral("F");
-    default:
-      m_query->conversionError(*m_column, QStringLiteral("ein Text"));
+    default: m_query->conversionError(*m_column, QStringLiteral("ein Text"));
   }
 }
 
@@ -214,10 +216,8 @@ QDate Field::asDate() const
     return QDate();
   const Query::Column& c = *m_column;
   switch (c.type) {
-    case SQL_TYPE_DATE:
-      return fromIscDate(readAt<ISC_DATE>(m_query->m_row, c.offset));
-    case SQL_TIMESTAMP:
-      return fromIscDate(readAt<ISC_DATE>(m_query->m_row, c.offset));  // date part comes first
+    case SQL_TYPE_DATE: return fromIscDate(readAt<ISC_DATE>(m_query->m_row, c.offset));
+    case SQL_TIMESTAMP: return fromIscDate(readAt<ISC_DATE>(m_query->m_row, c.offset));  // date part comes first
     case SQL_TEXT:
     case SQL_VARYING: {
       const QString text = m_query->readText(*m_column).trimmed();
@@ -228,8 +228,7 @@ QDate Field::asDate() const
         m_query->conversionError(*m_column, QStringLiteral("ein Datum"));
       return d;
     }
-    default:
-      m_query->conversionError(*m_column, QStringLiteral("ein Datum"));
+    default: m_query->conversionError(*m_column, QStringLiteral("ein Datum"));
   }
 }
 
@@ -294,9 +293,9 @@ void Query::prepare()
   st.reset();
   const QByteArray text = m_parsed.sql.toUtf8();
   Firebird::IAttachment* att = m_transaction.database().handle();
-  Firebird::IStatement* stmt = att->prepare(st.wrapper(), m_transaction.handle(), unsigned(text.size()),
-                                            text.constData(), SQL_DIALECT_V6,
-                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  Firebird::IStatement* stmt =
+      att->prepare(st.wrapper(), m_transaction.handle(), unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
+                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
   st.check();
   m_statement = stmt;
 
@@ -310,10 +309,9 @@ void Query::prepare()
 
     const unsigned inCount = m_inMeta->getCount(st.wrapper());
     if (inCount != unsigned(m_parsed.positions.size()))
-      throw Error(Error::Kind::General,
-                  QStringLiteral("Die Abfrage erwartet %1 Parameter, benannt sind %2.")
-                      .arg(inCount)
-                      .arg(m_parsed.positions.size()));
+      throw Error(Error::Kind::General, QStringLiteral("Die Abfrage erwartet %1 Parameter, benannt sind %2.")
+                                            .arg(inCount)
+                                            .arg(m_parsed.positions.size()));
 
     const unsigned outCount = m_outMeta->getCount(st.wrapper());
     m_columns.resize(int(outCount));
@@ -348,8 +346,7 @@ Query::ParamValue& Query::param(const QString& name)
 {
   const qsizetype i = m_parsed.names.indexOf(name.toUpper());
   if (i < 0)
-    throw Error(Error::Kind::General,
-                QStringLiteral("Die Abfrage hat keinen Parameter \"%1\".").arg(name));
+    throw Error(Error::Kind::General, QStringLiteral("Die Abfrage hat keinen Parameter \"%1\".").arg(name));
   return m_values[i];
 }
 
@@ -462,21 +459,14 @@ void Query::buildInput(Firebird::IMessageMetadata*& meta, QByteArray& buffer)
     const unsigned nullOffset = meta->getNullOffset(st.wrapper(), idx);
     writeAt<short>(buffer, nullOffset, v.type == ParamValue::Type::Null ? -1 : 0);
     switch (v.type) {
-      case ParamValue::Type::Int:
-        writeAt<ISC_INT64>(buffer, offset, v.i);
-        break;
-      case ParamValue::Type::Double:
-        writeAt<double>(buffer, offset, v.d);
-        break;
+      case ParamValue::Type::Int: writeAt<ISC_INT64>(buffer, offset, v.i); break;
+      case ParamValue::Type::Double: writeAt<double>(buffer, offset, v.d); break;
       case ParamValue::Type::Text:
         writeAt<unsigned short>(buffer, offset, static_cast<unsigned short>(v.text.size()));
         std::memcpy(buffer.data() + offset + sizeof(unsigned short), v.text.constData(), size_t(v.text.size()));
         break;
-      case ParamValue::Type::Date:
-        writeAt<ISC_DATE>(buffer, offset, v.date);
-        break;
-      default:
-        break;
+      case ParamValue::Type::Date: writeAt<ISC_DATE>(buffer, offset, v.date); break;
+      default: break;
     }
   }
   st.check();
@@ -492,7 +482,11 @@ void Query::execute()
   buildInput(inMeta, inBuffer);
   struct MetaGuard {
     Firebird::IMessageMetadata* m;
-    ~MetaGuard() { if (m) m->release(); }
+    ~MetaGuard()
+    {
+      if (m)
+        m->release();
+    }
   } guard{inMeta};
 
   Status& st = *m_status;
@@ -505,8 +499,8 @@ void Query::execute()
     fetch();
   } else {
     const bool hasOutput = !m_columns.isEmpty();
-    m_statement->execute(st.wrapper(), m_transaction.handle(), inMeta, inData,
-                         hasOutput ? m_outMeta : nullptr, hasOutput ? m_row.data() : nullptr);
+    m_statement->execute(st.wrapper(), m_transaction.handle(), inMeta, inData, hasOutput ? m_outMeta : nullptr,
+                         hasOutput ? m_row.data() : nullptr);
     st.check();
     m_singletonRow = hasOutput;
     m_eof = !hasOutput;
@@ -615,12 +609,9 @@ qint64 Query::readScaledInt(const Column& c, int* scale) const
 {
   *scale = c.scale;
   switch (c.type) {
-    case SQL_SHORT:
-      return readAt<short>(m_row, c.offset);
-    case SQL_LONG:
-      return readAt<ISC_LONG>(m_row, c.offset);
-    default:
-      return readAt<ISC_INT64>(m_row, c.offset);
+    case SQL_SHORT: return readAt<short>(m_row, c.offset);
+    case SQL_LONG: return readAt<ISC_LONG>(m_row, c.offset);
+    default: return readAt<ISC_INT64>(m_row, c.offset);
   }
 }
 
@@ -643,7 +634,8 @@ QString Query::readText(const Column& c) const
   Status& st = *m_status;
   st.reset();
   ISC_QUAD id = readAt<ISC_QUAD>(m_row, c.offset);
-  Firebird::IBlob* blob = m_transaction.database().handle()->openBlob(st.wrapper(), m_transaction.handle(), &id, 0, nullptr);
+  Firebird::IBlob* blob =
+      m_transaction.database().handle()->openBlob(st.wrapper(), m_transaction.handle(), &id, 0, nullptr);
   st.check();
   QByteArray bytes;
   char segment[16384];
@@ -668,8 +660,7 @@ QString Query::readText(const Column& c) const
 
 void Query::conversionError(const Column& c, const QString& target) const
 {
-  throw Error(Error::Kind::General,
-              QStringLiteral("Der Wert der Spalte \"%1\" ist nicht %2.").arg(c.name, target));
+  throw Error(Error::Kind::General, QStringLiteral("Der Wert der Spalte \"%1\" ist nicht %2.").arg(c.name, target));
 }
 
 }  // namespace fb

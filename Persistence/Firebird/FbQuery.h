@@ -15,7 +15,7 @@ namespace Firebird {
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
-}
+}  // namespace Firebird
 
 namespace fb {
 
@@ -43,7 +43,7 @@ struct Column {
 class Field {
 public:
   enum class Kind { Integer, Decimal, Floating, Text, Date, Other };
-  Kind kind() const;   // how the column's values are best read
+  Kind kind() const;  // how the column's values are best read
   bool isNull() const;
   int asInt() const;
   qint64 asInt64() const;

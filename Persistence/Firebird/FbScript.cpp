@@ -74,9 +74,11 @@ QStringList splitScript(const QString& script)
   return statements;
 }
 
-void runScript(Database& database, const QStringList& statements, const std::function<void(const QString&)>& onStatement)
+void runScript(Database& database, const QStringList& statements,
+               const std::function<void(const QString&)>& onStatement)
 {
-  static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
   for (const QString& statement : statements) {
     if (commit.match(statement).hasMatch())
       continue;  // every statement is committed anyway

@@ -20,8 +20,8 @@ public:
     spb->insertString(st.wrapper(), isc_spb_password, params.password.toUtf8().constData());
     st.check();
     const QByteArray target = params.serviceManagerString().toUtf8();
-    m_service = provider()->attachServiceManager(st.wrapper(), target.constData(),
-                                                 spb->getBufferLength(st.wrapper()), spb->getBuffer(st.wrapper()));
+    m_service = provider()->attachServiceManager(st.wrapper(), target.constData(), spb->getBufferLength(st.wrapper()),
+                                                 spb->getBuffer(st.wrapper()));
     st.check();
   }
 

@@ -4,8 +4,14 @@ namespace fb {
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isNameStart(QChar c)
+{
+  return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNamePart(QChar c)
+{
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Copies a quoted section (string literal or quoted identifier) including its
 // doubled quote escapes; returns the index after the closing quote.

@@ -9,9 +9,9 @@ namespace fb {
 // positional markers. A name may occur several times; colons inside string
 // literals, quoted identifiers and comments are left alone.
 struct ParsedSql {
-  QString sql;             // text as sent to the engine
-  QStringList positions;   // parameter name of each marker, in order (upper case)
-  QStringList names;       // distinct names in order of first appearance (upper case)
+  QString sql;            // text as sent to the engine
+  QStringList positions;  // parameter name of each marker, in order (upper case)
+  QStringList names;      // distinct names in order of first appearance (upper case)
 };
 
 ParsedSql parseNamedParams(const QString& sql);

@@ -37,7 +37,11 @@ private:
 
 struct XpbGuard {
   explicit XpbGuard(Firebird::IXpbBuilder* b) : builder(b) {}
-  ~XpbGuard() { if (builder) builder->dispose(); }
+  ~XpbGuard()
+  {
+    if (builder)
+      builder->dispose();
+  }
   XpbGuard(const XpbGuard&) = delete;
   XpbGuard& operator=(const XpbGuard&) = delete;
   Firebird::IXpbBuilder* builder;

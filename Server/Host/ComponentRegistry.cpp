@@ -83,7 +83,8 @@ QString TComponentRegistry::refusalFor(const QString& modulePath) const
   for (QString dir = QFileInfo(resolved).path();; dir = QFileInfo(dir).path()) {
     struct stat ds {};
     if (::stat(QFile::encodeName(dir).constData(), &ds) != 0 || !trustedOwner(ds) || writableByOthers(ds))
-      return QStringLiteral("Der Ordner %1 darf von anderen Benutzern geändert werden; das Modul %2 wird nicht geladen.")
+      return QStringLiteral(
+                 "Der Ordner %1 darf von anderen Benutzern geändert werden; das Modul %2 wird nicht geladen.")
           .arg(dir, modulePath);
     if (dir == top || dir == QLatin1String("/"))
       break;
@@ -95,8 +96,7 @@ QStringList TComponentRegistry::runEntries(const char* entry, const QString& don
 {
   QStringList lines;
   m_problems.clear();
-  const QFileInfoList files =
-      QDir(m_moduleFolder).entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
+  const QFileInfoList files = QDir(m_moduleFolder).entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
   for (const QFileInfo& file : files) {
     const QString path = file.absoluteFilePath();
     const QString refusal = refusalFor(path);

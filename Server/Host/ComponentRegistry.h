@@ -12,40 +12,43 @@
 // the program's user, that no one else may change (nor their folder) are ever loaded.
 class TComponentRegistry {
 public:
-    // The folder "Server" beside the program, and the registry file in the settings folder.
-    static QString defaultModuleFolder();
-    static QString defaultRegistryFile(const QString& settingsFolder);
+  // The folder "Server" beside the program, and the registry file in the settings folder.
+  static QString defaultModuleFolder();
+  static QString defaultRegistryFile(const QString& settingsFolder);
 
-    TComponentRegistry(const QString& moduleFolder, const QString& registryFile);
+  TComponentRegistry(const QString& moduleFolder, const QString& registryFile);
 
-    QString moduleFolder() const { return m_moduleFolder; }
-    QString registryFile() const { return m_registryFile; }
-    bool registryExists() const;
+  QString moduleFolder() const { return m_moduleFolder; }
+  QString registryFile() const { return m_registryFile; }
+  bool registryExists() const;
 
-    // Calls DllRegisterServer or DllUnregisterServer of every module in the
-    // folder; one message line per module that has the entry point.
-    QStringList registerModules();
-    QStringList unregisterModules();
-    // The lines of the last run that report a module refused or failed.
-    QStringList problems() const { return m_problems; }
+  // Calls DllRegisterServer or DllUnregisterServer of every module in the
+  // folder; one message line per module that has the entry point.
+  QStringList registerModules();
+  QStringList unregisterModules();
+  // The lines of the last run that report a module refused or failed.
+  QStringList problems() const { return m_problems; }
 
-    // The classes registered under a category (in the registry's order).
-    QList<ZGuid> classesOf(const ZGuid& category) const;
-    QString descriptionOf(const ZGuid& clsid) const;
+  // The classes registered under a category (in the registry's order).
+  QList<ZGuid> classesOf(const ZGuid& category) const;
+  QString descriptionOf(const ZGuid& clsid) const;
 
-    // A new object of the class with the requested interface (one reference,
-    // released by the caller). Throws zal3::Error with a German text.
-    void* createInstance(const ZGuid& clsid, const ZGuid& iid) const;
-    template <typename I>
-    I* create(const ZGuid& clsid, const ZGuid& iid) const { return static_cast<I*>(createInstance(clsid, iid)); }
+  // A new object of the class with the requested interface (one reference,
+  // released by the caller). Throws zal3::Error with a German text.
+  void* createInstance(const ZGuid& clsid, const ZGuid& iid) const;
+  template <typename I>
+  I* create(const ZGuid& clsid, const ZGuid& iid) const
+  {
+    return static_cast<I*>(createInstance(clsid, iid));
+  }
 
-    // Empty when the module may be loaded, otherwise why not.
-    QString refusalFor(const QString& modulePath) const;
+  // Empty when the module may be loaded, otherwise why not.
+  QString refusalFor(const QString& modulePath) const;
 
 private:
-    QStringList runEntries(const char* entry, const QString& done, const QString& failed);
+  QStringList runEntries(const char* entry, const QString& done, const QString& failed);
 
-    QString m_moduleFolder;
-    QString m_registryFile;
-    QStringList m_problems;
+  QString m_moduleFolder;
+  QString m_registryFile;
+  QStringList m_problems;
 };

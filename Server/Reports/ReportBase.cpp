@@ -15,7 +15,8 @@ ZResult TReportBase::Open(const ZChar* fileName)
     const QString path = zal3::fromZStr(fileName);
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
-      throw zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
+      throw zal3::Error(ZE_FAIL,
+                        QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
     m_file = std::move(file);
     m_sections.clear();
   });
@@ -30,7 +31,8 @@ ZResult TReportBase::Close()
     const QList<Section> sections = std::move(m_sections);
     m_sections.clear();
     const auto failure = [&](const QString& why) {
-      return zal3::Error(ZE_FAIL, QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2").arg(file->fileName(), why));
+      return zal3::Error(ZE_FAIL,
+                         QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2").arg(file->fileName(), why));
     };
     QString why;
     const QByteArray content = document(sections, &why);
@@ -57,7 +59,8 @@ ZResult TReportBase::AddTable(const ZVariant* table, int32_t format, const ZChar
   if (!table)
     return ZE_POINTER;
   return zal3::guarded([&] {
-    current().items << Item{Item::Kind::Table, {}, tableFromRows(zal3::toQVariant(*table).toList(), format, zal3::fromZStr(note))};
+    current().items << Item{
+        Item::Kind::Table, {}, tableFromRows(zal3::toQVariant(*table).toList(), format, zal3::fromZStr(note))};
   });
 }
 

@@ -1,23 +1,26 @@
 #include "Server/Reports/ReportLayout.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QLocale>
+#include <algorithm>
 
 namespace reports {
 
 QStringList caseWorkBlockTitles()
 {
-  return {QStringLiteral("Insgesamt"),           QStringLiteral("Geschlecht"),
-          QStringLiteral("Alter"),               QStringLiteral("Beratungszeitpunkt"),
-          QStringLiteral("Bildungsinstitutionen"), QStringLiteral("Frequenz"),
+  return {QStringLiteral("Insgesamt"),
+          QStringLiteral("Geschlecht"),
+          QStringLiteral("Alter"),
+          QStringLiteral("Beratungszeitpunkt"),
+          QStringLiteral("Bildungsinstitutionen"),
+          QStringLiteral("Frequenz"),
           QStringLiteral("Themen")};
 }
 
 QStringList reportCategoryNames()
 {
-  return {QStringLiteral("Psychologische Beratung"), QStringLiteral("Psychotherapie"),
-          QStringLiteral("Krisenintervention"),      QStringLiteral("Psychologische Diagnostik"),
+  return {QStringLiteral("Psychologische Beratung"),      QStringLiteral("Psychotherapie"),
+          QStringLiteral("Krisenintervention"),           QStringLiteral("Psychologische Diagnostik"),
           QStringLiteral("Information und Orientierung"), QStringLiteral("Sonstiges")};
 }
 
@@ -27,23 +30,24 @@ namespace {
 QStringList fixedRowLabels(int block)
 {
   switch (block) {
-    case 0:
-      return {QStringLiteral("Insgesamt")};
-    case 1:
-      return {QStringLiteral("weiblich, divers, ohne Angabe"), QStringLiteral("männlich")};
+    case 0: return {QStringLiteral("Insgesamt")};
+    case 1: return {QStringLiteral("weiblich, divers, ohne Angabe"), QStringLiteral("männlich")};
     case 2:
       return {QStringLiteral("unter 20 Jahre"), QStringLiteral("20 bis 25 Jahre"), QStringLiteral("26 bis 30 Jahre"),
               QStringLiteral("über 30 Jahre")};
     case 3:
-      return {QStringLiteral("Studienwerber/innen"), QStringLiteral("1. Studienjahr oder unbekannt"),
-              QStringLiteral("2. Studienjahr"),      QStringLiteral("3. Studienjahr"),
-              QStringLiteral("4. Studienjahr"),      QStringLiteral("5. Studienjahr"),
-              QStringLiteral("6. Studienjahr und später"), QStringLiteral("Studium abgeschlossen")};
+      return {QStringLiteral("Studienwerber/innen"),
+              QStringLiteral("1. Studienjahr oder unbekannt"),
+              QStringLiteral("2. Studienjahr"),
+              QStringLiteral("3. Studienjahr"),
+              QStringLiteral("4. Studienjahr"),
+              QStringLiteral("5. Studienjahr"),
+              QStringLiteral("6. Studienjahr und später"),
+              QStringLiteral("Studium abgeschlossen")};
     case 5:
       return {QStringLiteral("1 bis 5 Einheiten"), QStringLiteral("6 bis 10 Einheiten"),
               QStringLiteral("11 bis 20 Einheiten"), QStringLiteral("mehr als 20 Einheiten")};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -110,7 +114,8 @@ QList<Table> caseWorkTables(const QVariant& data, QString* error)
       const QVariantList p0 = parts.value(0).toList();
       const QVariantList p1 = parts.value(1).toList();
       if (parts.size() != 2 || p0.size() != 7 || p1.size() != 9) {
-        *error = QStringLiteral("Zeile %1 des Blocks %2 der Fallarbeit hat eine unerwartete Form.").arg(r).arg(titles[b]);
+        *error =
+            QStringLiteral("Zeile %1 des Blocks %2 der Fallarbeit hat eine unerwartete Form.").arg(r).arg(titles[b]);
         return {};
       }
       const QString label = r < labels.size() ? labels[r] : p0[0].toString();
@@ -178,12 +183,9 @@ QString displayText(const QVariant& value)
 {
   switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-      return QLocale(QLocale::German).toString(value.toDouble(), 'f', 2);
-    case QMetaType::QDate:
-      return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    default:
-      return value.toString();
+    case QMetaType::Float: return QLocale(QLocale::German).toString(value.toDouble(), 'f', 2);
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    default: return value.toString();
   }
 }
 

@@ -11,12 +11,12 @@
 namespace reports {
 
 struct Table {
-  QString title;                 // may be empty
-  QStringList header;            // column labels; the first labels the row-label column
-  QList<QVariantList> rows;      // first element of each row: its label
+  QString title;             // may be empty
+  QStringList header;        // column labels; the first labels the row-label column
+  QList<QVariantList> rows;  // first element of each row: its label
   QString note;
-  bool distribution = false;     // drawn as a bar chart as well
-  int chartColumn = 1;           // the column the chart shows
+  bool distribution = false;  // drawn as a bar chart as well
+  int chartColumn = 1;        // the column the chart shows
 };
 
 struct Item {
@@ -55,7 +55,7 @@ QVariant numberFromText(const QVariant& value);
 
 // Labels the generators supply for the case-work result.
 QStringList caseWorkBlockTitles();
-QStringList reportCategoryNames();   // categories 0 to 5
+QStringList reportCategoryNames();  // categories 0 to 5
 
 // A number as the reports show it: integers plainly, shares with two decimals.
 QString displayText(const QVariant& value);

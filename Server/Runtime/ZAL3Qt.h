@@ -12,105 +12,108 @@
 namespace zal3 {
 
 // An input text of an operation as a QString (null gives an empty string).
-inline QString fromZStr(const ZChar *s)
+inline QString fromZStr(const ZChar* s)
 {
-    return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
+  return s ? QString::fromUtf16(s, qsizetype(ZStrLen(s))) : QString();
 }
 
 // An output text of the runtime, freed when it goes out of scope.
 class OwnedStr {
 public:
-    OwnedStr() = default;
-    explicit OwnedStr(ZStr s) : m_str(s) {}
-    ~OwnedStr() { ZStrFree(m_str); }
-    OwnedStr(const OwnedStr &) = delete;
-    OwnedStr &operator=(const OwnedStr &) = delete;
-    ZStr *out() { ZStrFree(m_str); m_str = nullptr; return &m_str; }
-    QString toQString() const
-    {
-        return fromZStr(m_str);
-    }
+  OwnedStr() = default;
+  explicit OwnedStr(ZStr s) : m_str(s) {}
+  ~OwnedStr() { ZStrFree(m_str); }
+  OwnedStr(const OwnedStr&) = delete;
+  OwnedStr& operator=(const OwnedStr&) = delete;
+  ZStr* out()
+  {
+    ZStrFree(m_str);
+    m_str = nullptr;
+    return &m_str;
+  }
+  QString toQString() const { return fromZStr(m_str); }
 
 private:
-    ZStr m_str = nullptr;
+  ZStr m_str = nullptr;
 };
 
 // An input text for a call; keeps the runtime string alive for the call.
 class InStr {
 public:
-    explicit InStr(const QString &s) : m_str(ZStrAlloc(reinterpret_cast<const ZChar *>(s.utf16()), uint32_t(s.size()))) {}
-    ~InStr() { ZStrFree(m_str); }
-    InStr(const InStr &) = delete;
-    InStr &operator=(const InStr &) = delete;
-    operator const ZChar *() const { return m_str; }
+  explicit InStr(const QString& s) : m_str(ZStrAlloc(reinterpret_cast<const ZChar*>(s.utf16()), uint32_t(s.size()))) {}
+  ~InStr() { ZStrFree(m_str); }
+  InStr(const InStr&) = delete;
+  InStr& operator=(const InStr&) = delete;
+  operator const ZChar*() const { return m_str; }
 
 private:
-    ZStr m_str;
+  ZStr m_str;
 };
 
 // The failure of a call with the text the callee left.
 class Error : public std::runtime_error {
 public:
-    Error(ZResult code, const QString &text) : std::runtime_error(text.toStdString()), m_code(code), m_text(text) {}
-    ZResult code() const { return m_code; }
-    QString text() const { return m_text; }
+  Error(ZResult code, const QString& text) : std::runtime_error(text.toStdString()), m_code(code), m_text(text) {}
+  ZResult code() const { return m_code; }
+  QString text() const { return m_text; }
 
 private:
-    ZResult m_code;
-    QString m_text;
+  ZResult m_code;
+  QString m_text;
 };
 
 inline void check(ZResult result)
 {
-    if (ZSUCCEEDED(result)) {
-        ZStrFree(ZTakeErrorText());
-        return;
-    }
-    OwnedStr text(ZTakeErrorText());
-    QString message = text.toQString();
-    if (message.isEmpty())
-        message = QStringLiteral("Fehler 0x%1").arg(QString::number(quint32(result), 16).toUpper().rightJustified(8, QLatin1Char('0')));
-    throw Error(result, message);
+  if (ZSUCCEEDED(result)) {
+    ZStrFree(ZTakeErrorText());
+    return;
+  }
+  OwnedStr text(ZTakeErrorText());
+  QString message = text.toQString();
+  if (message.isEmpty())
+    message = QStringLiteral("Fehler 0x%1")
+                  .arg(QString::number(quint32(result), 16).toUpper().rightJustified(8, QLatin1Char('0')));
+  throw Error(result, message);
 }
 
 // Reports a failure to the caller of an interface operation.
-inline ZResult fail(const QString &text, ZResult code = ZE_FAIL)
+inline ZResult fail(const QString& text, ZResult code = ZE_FAIL)
 {
-    ZSetErrorText(reinterpret_cast<const ZChar *>(text.utf16()), uint32_t(text.size()));
-    return code;
+  ZSetErrorText(reinterpret_cast<const ZChar*>(text.utf16()), uint32_t(text.size()));
+  return code;
 }
 
-inline QString guidText(const ZGuid &guid)
+inline QString guidText(const ZGuid& guid)
 {
-    ZChar buffer[ZGUID_TEXT_LENGTH + 1];
-    ZGuidToText(&guid, buffer);
-    return QString::fromUtf16(buffer, ZGUID_TEXT_LENGTH);
+  ZChar buffer[ZGUID_TEXT_LENGTH + 1];
+  ZGuidToText(&guid, buffer);
+  return QString::fromUtf16(buffer, ZGUID_TEXT_LENGTH);
 }
 
-inline bool guidFromText(const QString &text, ZGuid *guid)
+inline bool guidFromText(const QString& text, ZGuid* guid)
 {
-    return ZSUCCEEDED(ZGuidFromText(reinterpret_cast<const ZChar *>(text.utf16()), guid));
+  return ZSUCCEEDED(ZGuidFromText(reinterpret_cast<const ZChar*>(text.utf16()), guid));
 }
 
-inline ZDate toZDate(const QDate &date)
+inline ZDate toZDate(const QDate& date)
 {
-    return ZDateFromCivil(date.year(), date.month(), date.day());
+  return ZDateFromCivil(date.year(), date.month(), date.day());
 }
 
 inline QDate fromZDate(ZDate date)
 {
-    int32_t y, m, d;
-    ZDateToCivil(date, &y, &m, &d);
-    return QDate(y, m, d);
+  int32_t y, m, d;
+  ZDateToCivil(date, &y, &m, &d);
+  return QDate(y, m, d);
 }
 
 // Variant conversion: empty -> invalid QVariant, null -> null QVariant of no
 // type, arrays -> QVariantList (two dimensions: a list of rows).
-QVariant toQVariant(const ZVariant &value);
+QVariant toQVariant(const ZVariant& value);
 // Fills out (cleared first); a QVariantList becomes a one-dimensional array
 // (nested lists nest). Types other than int, double, string, date and list fail.
-ZResult fromQVariant(const QVariant &value, ZVariant *out);
+ZResult fromQVariant(const QVariant& value, ZVariant* out);
 // A two-dimensional array from rows of equal length (shorter rows are padded empty).
-ZResult tableFromRows(const QList<QVariantList> &rows, ZVariant *out);
+ZResult tableFromRows(const QList<QVariantList>& rows, ZVariant* out);
 
-} // namespace zal3
+}  // namespace zal3

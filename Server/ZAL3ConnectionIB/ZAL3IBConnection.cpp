@@ -20,10 +20,7 @@ QString valueText(const QVariant& v)
 
 }  // namespace
 
-TZAL3IBConnection::TZAL3IBConnection()
-    : TObject(IID_IZAL3Connection), m_database(std::make_unique<fb::Database>())
-{
-}
+TZAL3IBConnection::TZAL3IBConnection() : TObject(IID_IZAL3Connection), m_database(std::make_unique<fb::Database>()) {}
 
 TZAL3IBConnection::~TZAL3IBConnection()
 {
@@ -101,10 +98,12 @@ void TZAL3IBConnection::estimateBirthDates()
   QStringList selections;
   for (const QString& sex : sexes)
     selections << QStringLiteral("select K.%1 KlientId, K.KlientAlter, T.Datum from WorkshopkontaktRaw K   "
-                                 "join WorkshopTermin T on T.id=K.WorkshopTerminId;").arg(sex);
+                                 "join WorkshopTermin T on T.id=K.WorkshopTerminId;")
+                      .arg(sex);
   for (const QString& sex : sexes)
     selections << QStringLiteral("select K.%1 KlientId, K.KlientAlter, T.Datum from VeranstaltungkontaktRaw K   "
-                                 "join VeranstaltungTermin T on T.id=K.VeranstaltungTerminId;").arg(sex);
+                                 "join VeranstaltungTermin T on T.id=K.VeranstaltungTerminId;")
+                      .arg(sex);
   for (const QString& sex : sexes)
     selections << QStringLiteral("select K.%1 KlientID, K.KlientAlter, K.Datum from StudiencheckerRaw K ;").arg(sex);
 
@@ -113,8 +112,7 @@ void TZAL3IBConnection::estimateBirthDates()
     fb::Query rows(transaction(), sql);
     for (rows.open(); !rows.eof(); rows.next()) {
       const QDate datum = rows.field("Datum").asDate();
-      update.setDate(QStringLiteral("Geburtsdatum"),
-                     QDate(datum.year() - rows.field("KlientAlter").asInt(), 1, 1));
+      update.setDate(QStringLiteral("Geburtsdatum"), QDate(datum.year() - rows.field("KlientAlter").asInt(), 1, 1));
       update.setInt(QStringLiteral("Id"), rows.field("KlientId").asInt64());
       update.execute();
     }
@@ -155,7 +153,8 @@ ZResult TZAL3IBConnection::ApplyFilter(const ZChar* criterion, const ZVariant* v
         remove.execute();
       }
     } else if (name.compare(QLatin1String("Betreuer"), Qt::CaseInsensitive) == 0) {
-      deleteEach(QStringLiteral("Delete from Sitzung where BetreuerId=:BetreuerId;"), QStringLiteral("BetreuerId"), true);
+      deleteEach(QStringLiteral("Delete from Sitzung where BetreuerId=:BetreuerId;"), QStringLiteral("BetreuerId"),
+                 true);
     } else if (name.compare(QLatin1String("Beratungsart"), Qt::CaseInsensitive) == 0) {
       deleteEach(QStringLiteral("Delete from Sitzung where BeratungsArtId=:BeratungsArtId;"),
                  QStringLiteral("BeratungsArtId"), false);

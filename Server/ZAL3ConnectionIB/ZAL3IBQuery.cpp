@@ -16,10 +16,8 @@ bool allowedType(unsigned type)
     case isc_info_sql_stmt_insert:
     case isc_info_sql_stmt_update:
     case isc_info_sql_stmt_delete:
-    case isc_info_sql_stmt_exec_procedure:
-      return true;
-    default:
-      return false;
+    case isc_info_sql_stmt_exec_procedure: return true;
+    default: return false;
   }
 }
 
@@ -109,15 +107,9 @@ ZResult TZAL3IBQuery::Get_Ergebnis(const ZChar* column, ZVariant* value)
         break;
       }
       case fb::Field::Kind::Decimal:
-      case fb::Field::Kind::Floating:
-        ZVariantSetDouble(value, field.asDouble());
-        break;
-      case fb::Field::Kind::Date:
-        ZVariantSetDate(value, zal3::toZDate(field.asDate()));
-        break;
-      default:
-        zal3::check(zal3::fromQVariant(field.asText(), value));
-        break;
+      case fb::Field::Kind::Floating: ZVariantSetDouble(value, field.asDouble()); break;
+      case fb::Field::Kind::Date: ZVariantSetDate(value, zal3::toZDate(field.asDate())); break;
+      default: zal3::check(zal3::fromQVariant(field.asText(), value)); break;
     }
   });
 }

@@ -28,10 +28,18 @@ private slots:
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("path");
-    QTest::newRow("both") << "srv:/data/v.fdb" << "srv" << "/data/v.fdb";
-    QTest::newRow("no colon") << "/data/v.fdb" << "" << "/data/v.fdb";
-    QTest::newRow("empty server") << ":/data/v.fdb" << "" << "/data/v.fdb";
-    QTest::newRow("first colon splits") << "srv/3051:C:\\daten\\v.fdb" << "srv/3051" << "C:\\daten\\v.fdb";
+    QTest::newRow("both") << "srv:/data/v.fdb"
+                          << "srv"
+                          << "/data/v.fdb";
+    QTest::newRow("no colon") << "/data/v.fdb"
+                              << ""
+                              << "/data/v.fdb";
+    QTest::newRow("empty server") << ":/data/v.fdb"
+                                  << ""
+                                  << "/data/v.fdb";
+    QTest::newRow("first colon splits") << "srv/3051:C:\\daten\\v.fdb"
+                                        << "srv/3051"
+                                        << "C:\\daten\\v.fdb";
   }
 
   void serverAndPath()
@@ -182,8 +190,9 @@ private slots:
       fb::Transaction tr(admin);
       tr.start();
       fb::Query(tr, "create exception E_KEIN_COMMIT 'Commit verweigert'", fb::Query::ParamMode::Off).execute();
-      fb::Query(tr, "create trigger TR_KEIN_COMMIT on transaction commit as begin "
-                    "if (rdb$get_context('USER_TRANSACTION', 'KEIN_COMMIT') = '1') then exception E_KEIN_COMMIT; end",
+      fb::Query(tr,
+                "create trigger TR_KEIN_COMMIT on transaction commit as begin "
+                "if (rdb$get_context('USER_TRANSACTION', 'KEIN_COMMIT') = '1') then exception E_KEIN_COMMIT; end",
                 fb::Query::ParamMode::Off)
           .execute();
       tr.commit();

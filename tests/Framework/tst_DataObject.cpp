@@ -104,7 +104,8 @@ private slots:
     b.Name = "Thema";
     a.Haupt.reset(new TTestPart);  // present against empty
     QVERIFY(!a.Equals(&b));
-    QVERIFY_THROWS_EXCEPTION(EDataObjectWrongDataObject, a.Equals(static_cast<TDataObject*>(&*std::make_unique<TTestPart>())));
+    QVERIFY_THROWS_EXCEPTION(EDataObjectWrongDataObject,
+                             a.Equals(static_cast<TDataObject*>(&*std::make_unique<TTestPart>())));
   }
 
   void assignRefusesAnotherClass()

@@ -1,15 +1,15 @@
 #include "Framework/DMMain.h"
 #include "Framework/DlgDBConfig.h"
+#include "Framework/DlgGridBase.h"
 #include "Framework/DlgMain.h"
+#include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
 #include "Framework/IniFile.h"
-#include "Framework/DlgGridBase.h"
-#include "UserInterface/DlgTerminart.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbScript.h"
-#include "Persistence/Firebird/FbTransaction.h"
-#include "Framework/Exceptions.h"
 #include "Persistence/Firebird/FbServices.h"
+#include "Persistence/Firebird/FbTransaction.h"
+#include "UserInterface/DlgTerminart.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
@@ -78,8 +78,9 @@ private slots:
     // Without a user: only the information page, every tagged action disabled.
     QCOMPARE(w.PageSelector()->count(), 1);
     QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
-    const QStringList usable = {"ActLogIn", "ActBeenden", "ActReconnect", "ActDBConfig", "ActRefresh", "ActAutobackup", "ActTerminart",
-                                "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
+    const QStringList usable = {
+        "ActLogIn",      "ActBeenden",   "ActReconnect",           "ActDBConfig",         "ActRefresh",
+        "ActAutobackup", "ActTerminart", "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
     int tagged = 0;
     for (QAction* a : w.findChildren<QAction*>()) {
       if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
@@ -212,11 +213,14 @@ private slots:
   {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no path") << "no path" << "kein Datenbankpfad";
+    QTest::newRow("no path") << "no path"
+                             << "kein Datenbankpfad";
     QTest::newRow("older version")
-        << "6.0" << "Die Datenbank hat die Version 6.0. Bitte aktualisieren Sie sie zuerst mit Hebewerk.";
+        << "6.0"
+        << "Die Datenbank hat die Version 6.0. Bitte aktualisieren Sie sie zuerst mit Hebewerk.";
     QTest::newRow("newer major version")
-        << "7.6" << "Die Datenbank hat die Version 7.6. Diese Version von Velmora kann sie nicht verwenden.";
+        << "7.6"
+        << "Die Datenbank hat die Version 7.6. Diese Version von Velmora kann sie nicht verwenden.";
   }
 
   void unsuitableDatabaseIsNotWorkedOn()

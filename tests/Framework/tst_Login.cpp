@@ -4,7 +4,6 @@
 #include "Framework/DatabaseLayer.h"
 #include "Framework/DlgAnwender.h"
 #include "Framework/DlgLogIn.h"
-#include "UserInterface/DlgBetreuer.h"
 #include "Framework/DlgMain.h"
 #include "Framework/DlgOptions.h"
 #include "Framework/DlgPerformanceMonitor.h"
@@ -12,6 +11,7 @@
 #include "Framework/IniFile.h"
 #include "Framework/Login.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "UserInterface/DlgBetreuer.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
@@ -19,8 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -265,11 +265,13 @@ private slots:
     layer.Execute([&] {
       fb::Query(TGlobalState::Current()->DMMain()->Transaction(),
                 "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
-                "values (900, 'alt', 9, 'klartext', 'F', 0)", fb::Query::ParamMode::Off)
+                "values (900, 'alt', 9, 'klartext', 'F', 0)",
+                fb::Query::ParamMode::Off)
           .execute();
       fb::Query(TGlobalState::Current()->DMMain()->Transaction(),
                 "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
-                "values (901, 'aehnlich', 9, '$argon2id$v=19$m=1$kurz', 'F', 0)", fb::Query::ParamMode::Off)
+                "values (901, 'aehnlich', 9, '$argon2id$v=19$m=1$kurz', 'F', 0)",
+                fb::Query::ParamMode::Off)
           .execute();
     });
     QVERIFY(velmora::Authenticate(layer, "alt", "klartext"));

@@ -2,8 +2,8 @@
 #include "BusinessObjects/BOKataloge.h"
 #include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
-#include "Framework/DlgGridBase.h"
 #include "Framework/DlgDetailContainer.h"
+#include "Framework/DlgGridBase.h"
 #include "Framework/DlgSearchFilter.h"
 #include "Framework/DlgSearchReplace.h"
 #include "Framework/EditableLabelManager.h"
@@ -17,20 +17,20 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QMimeData>
-#include <QTabBar>
-#include <QHeaderView>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTableView>
 #include <QtTest>
 #include <optional>
@@ -212,7 +212,8 @@ private slots:
     // Cancelling a new entry clears the detail and shows the current row again.
     screen->ActCancel->trigger();
     QCOMPARE(screen->InputStatusValue(), int(TDlgGridBase::isBrowsing));
-    QCOMPARE(detail->edName->text(), screen->CurrentBO() ? static_cast<TBONamed*>(screen->CurrentBO())->Name : QString());
+    QCOMPARE(detail->edName->text(),
+             screen->CurrentBO() ? static_cast<TBONamed*>(screen->CurrentBO())->Name : QString());
     QCOMPARE(screen->lblDataRowcount->text(), QString("Anzahl Datensätze: 2"));
 
     // Editing keeps the typed values when the save fails, and the list unchanged.
@@ -265,7 +266,8 @@ private slots:
     QCOMPARE(rows("select Id from Thema where Id <> 0 order by PosInList"), (QList<QStringList>{{"2"}, {"1"}}));
     QCOMPARE(screen->CurrentBO()->Id(), 1);
     screen->ActMoveUp->trigger();
-    QCOMPARE(rows("select Id, PosInList from Thema where Id <> 0 order by Id"), (QList<QStringList>{{"1", "1"}, {"2", "2"}}));
+    QCOMPARE(rows("select Id, PosInList from Thema where Id <> 0 order by Id"),
+             (QList<QStringList>{{"1", "1"}, {"2", "2"}}));
 
     screen->Grid->setFocus();
     screen->CopyToClipboard();
@@ -345,7 +347,8 @@ private slots:
       QVERIFY(detail->edName->height() >= QFontMetrics(detail->edName->font()).height());
       QVERIFY(screen->btnLeft->width() >= QFontMetrics(screen->btnLeft->font()).horizontalAdvance("Hinzufügen"));
       QVERIFY(screen->Grid->rowHeight(0) > QFontMetrics(screen->Grid->font()).height());  // rows grow with the font
-      QVERIFY(screen->lblDataRowcount->width() >= QFontMetrics(screen->lblDataRowcount->font()).horizontalAdvance("Anzahl Datensätze: 1"));
+      QVERIFY(screen->lblDataRowcount->width() >=
+              QFontMetrics(screen->lblDataRowcount->font()).horizontalAdvance("Anzahl Datensätze: 1"));
     }
     m_state->SetFontSize(8);
   }
@@ -485,11 +488,11 @@ private slots:
     sync.SetMasterPanel(&master);
     QCOMPARE(grid.columnWidth(0), a.width());  // panels to grid
     QCOMPARE(grid.columnWidth(1), b.width());
-    QVERIFY(grid.columnWidth(2) > 100);        // the fill column takes the rest
+    QVERIFY(grid.columnWidth(2) > 100);  // the fill column takes the rest
 
-    grid.setColumnWidth(0, 180);                // grid to panels
+    grid.setColumnWidth(0, 180);  // grid to panels
     QCOMPARE(a.width(), 180);
-    grid.setColumnWidth(1, 40);                 // not below the panel's minimum
+    grid.setColumnWidth(1, 40);  // not below the panel's minimum
     QCOMPARE(grid.columnWidth(1), 90);
 
     QWidget extra;
@@ -603,7 +606,8 @@ private slots:
     QTest::keyClick(row.Editor(), Qt::Key_Escape);  // cancel changes nothing
     QCOMPARE(row.Text(), QString("b@example.org\nc@example.org"));
 
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(row.Labels()[0], &release);
     QCOMPARE(opened, QStringList{"b@example.org"});
     QVERIFY(row.IsEditing());

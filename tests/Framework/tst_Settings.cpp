@@ -4,10 +4,10 @@
 #include "Framework/IniFile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 using namespace velmora;
@@ -201,12 +201,18 @@ private slots:
   {
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("file");
-    QTest::newRow("plain") << "Anna" << "Anna.ini";
-    QTest::newRow("blank, dot, dash") << "Anna Maria-Huber.jun" << "Anna Maria-Huber.jun.ini";
-    QTest::newRow("umlaut") << "Müller" << "Müller.ini";
-    QTest::newRow("path") << "../etc/x" << "%2E.%2Fetc%2Fx.ini";
-    QTest::newRow("hidden") << ".profile" << "%2Eprofile.ini";
-    QTest::newRow("percent and colon") << "a%b:c" << "a%25b%3Ac.ini";
+    QTest::newRow("plain") << "Anna"
+                           << "Anna.ini";
+    QTest::newRow("blank, dot, dash") << "Anna Maria-Huber.jun"
+                                      << "Anna Maria-Huber.jun.ini";
+    QTest::newRow("umlaut") << "Müller"
+                            << "Müller.ini";
+    QTest::newRow("path") << "../etc/x"
+                          << "%2E.%2Fetc%2Fx.ini";
+    QTest::newRow("hidden") << ".profile"
+                            << "%2Eprofile.ini";
+    QTest::newRow("percent and colon") << "a%b:c"
+                                       << "a%25b%3Ac.ini";
   }
 
   void userFileNames()

@@ -35,22 +35,25 @@ QString norm(QString text)
 QStringList metadata(fb::Database& db)
 {
   QStringList m;
-  for (const QStringList& r : rows(db,
-           "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name), f.rdb$field_type, "
-           "coalesce(f.rdb$character_length, 0), coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
-           "case when rf.rdb$field_source starting with 'RDB$' then 'RDB$' else trim(rf.rdb$field_source) end, "
-           "coalesce(rf.rdb$default_source, f.rdb$default_source, '') "
-           "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-           "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-           "where coalesce(r.rdb$system_flag, 0) = 0"))
+  for (const QStringList& r :
+       rows(db, "select trim(rf.rdb$relation_name), trim(rf.rdb$field_name), f.rdb$field_type, "
+                "coalesce(f.rdb$character_length, 0), coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), "
+                "case when rf.rdb$field_source starting with 'RDB$' then 'RDB$' else trim(rf.rdb$field_source) end, "
+                "coalesce(rf.rdb$default_source, f.rdb$default_source, '') "
+                "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                "where coalesce(r.rdb$system_flag, 0) = 0"))
     m << "column " + r.mid(0, 6).join('|') + '|' + norm(r[6]);
-  for (const QStringList& r : rows(db, "select trim(rdb$relation_name), coalesce(rdb$view_source, '') from rdb$relations "
-                                       "where coalesce(rdb$system_flag, 0) = 0"))
+  for (const QStringList& r :
+       rows(db, "select trim(rdb$relation_name), coalesce(rdb$view_source, '') from rdb$relations "
+                "where coalesce(rdb$system_flag, 0) = 0"))
     m << "relation " + r[0] + '|' + norm(r[1]);
-  for (const QStringList& r : rows(db, "select trim(rdb$field_name), coalesce(rdb$validation_source, '') from rdb$fields "
-                                       "where rdb$field_name in ('TBOOLEAN', 'TSEX', 'TSTUDIENSTATUS', 'TNAME')"))
+  for (const QStringList& r :
+       rows(db, "select trim(rdb$field_name), coalesce(rdb$validation_source, '') from rdb$fields "
+                "where rdb$field_name in ('TBOOLEAN', 'TSEX', 'TSTUDIENSTATUS', 'TNAME')"))
     m << "domain " + r[0] + '|' + norm(r[1]);
-  for (const QStringList& r : rows(db, "select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0"))
+  for (const QStringList& r :
+       rows(db, "select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0"))
     m << "generator " + r[0];
   for (const QStringList& r : rows(db, "select trim(rdb$trigger_name), trim(rdb$relation_name), rdb$trigger_type, "
                                        "rdb$trigger_sequence, coalesce(rdb$trigger_inactive, 0), rdb$trigger_source "
@@ -59,9 +62,10 @@ QStringList metadata(fb::Database& db)
   for (const QStringList& r : rows(db, "select trim(rdb$procedure_name), rdb$procedure_source from rdb$procedures "
                                        "where coalesce(rdb$system_flag, 0) = 0"))
     m << "procedure " + r[0] + '|' + norm(r[1]);
-  for (const QStringList& r : rows(db, "select trim(rc.rdb$relation_name), trim(rc.rdb$constraint_type), trim(seg.rdb$field_name) "
-                                       "from rdb$relation_constraints rc join rdb$index_segments seg on seg.rdb$index_name = rc.rdb$index_name "
-                                       "where rc.rdb$constraint_type in ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE')"))
+  for (const QStringList& r : rows(
+           db, "select trim(rc.rdb$relation_name), trim(rc.rdb$constraint_type), trim(seg.rdb$field_name) "
+               "from rdb$relation_constraints rc join rdb$index_segments seg on seg.rdb$index_name = rc.rdb$index_name "
+               "where rc.rdb$constraint_type in ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE')"))
     m << "constraint " + r.join('|');
   m.sort();
   return m;
@@ -119,10 +123,11 @@ private slots:
     hebewerk::TDMBase dm;
     const QStringList log = runUpdate(dm);
     QVERIFY2(!log.contains("Es trat folgender Fehler auf:"), qPrintable(log.join('\n')));
-    QCOMPARE(log.mid(0, 6), (QStringList{"Verbindungsdaten ermitteln", "DB: :" + old.path, "Mit Datenbank verbinden.",
-                                         "Verbindung hergestellt.", "Überprüfe Hauptversion",
-                                         "Passende Hauptversion gefunden."}));
-    QCOMPARE(log.mid(6, 2), (QStringList{"Update für Unterversion 1 wird durchgeführt.", "WorkshopKontaktDelete-Trigger entfernen."}));
+    QCOMPARE(log.mid(0, 6),
+             (QStringList{"Verbindungsdaten ermitteln", "DB: :" + old.path, "Mit Datenbank verbinden.",
+                          "Verbindung hergestellt.", "Überprüfe Hauptversion", "Passende Hauptversion gefunden."}));
+    QCOMPARE(log.mid(6, 2),
+             (QStringList{"Update für Unterversion 1 wird durchgeführt.", "WorkshopKontaktDelete-Trigger entfernen."}));
     for (int v = 1; v <= 6; ++v)
       QVERIFY(log.contains(QString("Update für Unterversion %1 abgeschlossen.").arg(v)));
     QCOMPARE(log.mid(log.size() - 6),
@@ -149,7 +154,8 @@ private slots:
     QCOMPARE(rows(a, "select distinct TerminArtId from Einzelkontakt"), (QList<QStringList>{{"5"}}));
     QCOMPARE(rows(a, "select Id from TerminArt where Standard = 'T'"), (QList<QStringList>{{"5"}}));
     QCOMPARE(rows(a, "select count(*) from TerminArt"), (QList<QStringList>{{"6"}}));
-    QCOMPARE(rows(a, "select AnzahlMaennlich, AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, Status from VeranstaltungKontakt"),
+    QCOMPARE(rows(a, "select AnzahlMaennlich, AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, Status from "
+                     "VeranstaltungKontakt"),
              (QList<QStringList>{{"3", "4", "0", "0", "S"}}));
     QCOMPARE(rows(a, "select AnzahlMaennlich, AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe from WorkshopKontakt"),
              (QList<QStringList>{{"5", "6", "0", "0"}}));
@@ -174,8 +180,11 @@ private slots:
   void everyPasswordIsHashed()
   {
     const fb::ConnectionParams old = makeVersion60("kennwort.fdb");
-    const QList<std::pair<QString, QString>> users = {{"anna", "alt"}, {"leer", ""}, {"umlaut", "Grüße"},
-                                                      {"aehnlich", "$argon2id$v=19$m=1$kurz"}, {"kaputt", "zuletzt"}};
+    const QList<std::pair<QString, QString>> users = {{"anna", "alt"},
+                                                      {"leer", ""},
+                                                      {"umlaut", "Grüße"},
+                                                      {"aehnlich", "$argon2id$v=19$m=1$kurz"},
+                                                      {"kaputt", "zuletzt"}};
     {
       fb::Database db;
       db.attach(old);
@@ -279,17 +288,22 @@ private slots:
   {
     QTest::addColumn<QString>("failingStatement");
     QTest::addColumn<QString>("stuckAt");
-    QTest::newRow("step of 6.1") << "CREATE OR ALTER VIEW VERANSTALTUNGKONTAKT" << "6.0";
-    QTest::newRow("step of 6.3") << "update Einzelkontakt set TerminartId = 5" << "6.2";
-    QTest::newRow("task of 6.4 after a repair") << "CREATE OR ALTER TRIGGER TRIGSTUDIENCHECKERINSERT" << "6.3";
-    QTest::newRow("task of 6.6") << "CREATE OR ALTER TRIGGER TRIGEINZELKLIENTINSERT" << "6.5";
+    QTest::newRow("step of 6.1") << "CREATE OR ALTER VIEW VERANSTALTUNGKONTAKT"
+                                 << "6.0";
+    QTest::newRow("step of 6.3") << "update Einzelkontakt set TerminartId = 5"
+                                 << "6.2";
+    QTest::newRow("task of 6.4 after a repair") << "CREATE OR ALTER TRIGGER TRIGSTUDIENCHECKERINSERT"
+                                                << "6.3";
+    QTest::newRow("task of 6.6") << "CREATE OR ALTER TRIGGER TRIGEINZELKLIENTINSERT"
+                                 << "6.5";
   }
 
   void failureInTheMiddleThenRerunCompletes()
   {
     QFETCH(QString, failingStatement);
     QFETCH(QString, stuckAt);
-    const fb::ConnectionParams old = makeVersion60(QString("halb-%1.fdb").arg(QTest::currentDataTag()).replace(' ', '_'));
+    const fb::ConnectionParams old =
+        makeVersion60(QString("halb-%1.fdb").arg(QTest::currentDataTag()).replace(' ', '_'));
     pointSettingsAt(old);
     hebewerk::TDMBase dm;
     bool failed = false;

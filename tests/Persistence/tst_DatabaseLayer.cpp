@@ -177,7 +177,8 @@ private slots:
           [&] {
             auto t = newThema("Verweigert", 1);
             m_layer.Save(*t);
-            fb::Query(m_dm.Transaction(), "select rdb$set_context('USER_TRANSACTION', 'KEIN_COMMIT', '1') from rdb$database")
+            fb::Query(m_dm.Transaction(),
+                      "select rdb$set_context('USER_TRANSACTION', 'KEIN_COMMIT', '1') from rdb$database")
                 .execute();
           },
           [&] {
@@ -197,9 +198,12 @@ private slots:
   {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("error");
-    QTest::newRow("counts") << "select count(*) as Anzahl from Thema where Id = :Id" << "";
-    QTest::newRow("fetch fails") << "select count(*) / 0 as Anzahl from Thema where Id = :Id" << "divide by zero";
-    QTest::newRow("no count column") << "select count(*) as N from Thema where Id = :Id" << "Anzahl";
+    QTest::newRow("counts") << "select count(*) as Anzahl from Thema where Id = :Id"
+                            << "";
+    QTest::newRow("fetch fails") << "select count(*) / 0 as Anzahl from Thema where Id = :Id"
+                                 << "divide by zero";
+    QTest::newRow("no count column") << "select count(*) as N from Thema where Id = :Id"
+                                     << "Anzahl";
   }
 
   void failingDependencyCountLeavesNothingOpen()
@@ -228,11 +232,11 @@ private slots:
     m_layer.Execute([&] { m_layer.Save(*existing); });
     const int existingId = existing->Id();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_layer.Execute([&] {
-                               m_layer.Save(*t);
-                               existing->Name = "Geändert";
-                               m_layer.Save(*existing);
-                               throw std::runtime_error("danach schiefgegangen");
-                             }));
+      m_layer.Save(*t);
+      existing->Name = "Geändert";
+      m_layer.Save(*existing);
+      throw std::runtime_error("danach schiefgegangen");
+    }));
     QCOMPARE(t->Id(), -1);                 // new again: a retry inserts
     QCOMPARE(existing->Id(), existingId);  // stored before: keeps its key
     m_layer.Execute([&] { m_layer.Save(*t); });
@@ -368,8 +372,9 @@ private slots:
              QString("DMBOClass für BO-Klasse tst_DatabaseLayer.TBOUnregistered nicht registriert."));
     TStringList strings;
     TAssocInfoBase info;
-    QCOMPARE(errorText<EPersistenceException>([&] { m_layer.EnumerateAssigned(&TBOThema::StaticClass(), info, strings); }),
-             QString("DMAssocClass für BO-Klasse BOKataloge.TBOThema nicht registriert."));
+    QCOMPARE(
+        errorText<EPersistenceException>([&] { m_layer.EnumerateAssigned(&TBOThema::StaticClass(), info, strings); }),
+        QString("DMAssocClass für BO-Klasse BOKataloge.TBOThema nicht registriert."));
     QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Add<TBOThema, TDMFamilienstand>(); }),
              QString("BO-Klasse wird zum zweiten Mal registriert."));
     QCOMPARE(errorText<EPersistenceException>([&] { m_layer.Add(TBOUnregistered::StaticClass(), {}, {}); }),
@@ -415,7 +420,8 @@ private slots:
       QCOMPARE(picks.Texts(), (QStringList{"Messe A", "Messe B"}));
     });
     QCOMPARE(errorText<EPersistenceException>([&] {
-               m_layer.Execute([&] { m_layer.EnumerateFiltered(TBOTestEvent::StaticClass(), &m_noFilter, list, nullptr); });
+               m_layer.Execute(
+                   [&] { m_layer.EnumerateFiltered(TBOTestEvent::StaticClass(), &m_noFilter, list, nullptr); });
              }),
              QString("TDMTestEvent.EnumerateFiltered ohne Anwender aufgerufen."));
 
@@ -446,14 +452,22 @@ private slots:
       m_layer.Save(*target);
     });
     const int id = used->Id();
-    exec(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, FamilienstandId, Nummer) values (1000, 'w', 'S', 'T', 0, '1')"));
+    exec(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, FamilienstandId, Nummer) values (1000, 'w', "
+                 "'S', 'T', 0, '1')"));
     for (int i = 1; i <= 3; ++i)
       exec(QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
-                   "values (%1, 1000, 11, %2, 0, 1, '2026-03-01')").arg(i).arg(id));
+                   "values (%1, 1000, 11, %2, 0, 1, '2026-03-01')")
+               .arg(i)
+               .arg(id));
     exec(QString("insert into GruppeArt (Id, Name, ThemaId, BeratungsartId) values (1, 'G', %1, 0)").arg(id));
-    exec(QString("insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-05-10', 11, %1)").arg(id));
-    exec(QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-                 "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values (1, '2026-04-01', 'S', 1, 17, 1, 0, 0, 0, 0, 11, %1)").arg(id));
+    exec(QString(
+             "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-05-10', 11, %1)")
+             .arg(id));
+    exec(
+        QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+                "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values (1, '2026-04-01', 'S', "
+                "1, 17, 1, 0, 0, 0, 0, 11, %1)")
+            .arg(id));
     exec(QString("insert into Sitzung (Id, Art, ThemaId) values (1, 'E', %1)").arg(id));
 
     QStringList lines;

@@ -6,8 +6,8 @@
 #include "support/TestDatabase.h"
 
 #include <QProcess>
-#include <unistd.h>
 #include <QtTest>
+#include <unistd.h>
 
 using fb::Error;
 using fb::Query;
@@ -94,7 +94,7 @@ private slots:
     QCOMPARE(q.field("NAME").asText(), QString::fromUtf8("Müller: \"Ärztin\""));
     QCOMPARE(q.field(u"Note").asText(), QString::fromUtf8("Müller: \"Ärztin\""));  // same parameter twice
     QCOMPARE(q.field(QLatin1String("nAmE")).asText(), q.field(QStringLiteral("name")).asText());
-    QCOMPARE(q.field("Flag").asText(), QString("T"));                              // CHAR without padding
+    QCOMPARE(q.field("Flag").asText(), QString("T"));  // CHAR without padding
     QCOMPARE(q.field("D").asDate(), QDate(1899, 12, 30));
     QCOMPARE(q.field("N").asInt64(), 50000000000LL);
     QCOMPARE(q.field("Amount").asDouble(), 12.5);
@@ -138,7 +138,7 @@ private slots:
     Transaction tr(m_db);
     tr.start();
     Query ins(tr, "insert into T (ID, NAME, D) values (:Id, :Name, :D)");
-    ins.setText("Id", "7");          // the engine converts to the column's type
+    ins.setText("Id", "7");  // the engine converts to the column's type
     ins.setInt("Name", 42);
     ins.setText("D", "24.12.2026");
     ins.execute();

@@ -60,8 +60,10 @@ private slots:
   {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
-    QTest::newRow("wrong password") << "SYSDBA" << "falsch";
-    QTest::newRow("unknown user") << "NIEMAND" << "x";
+    QTest::newRow("wrong password") << "SYSDBA"
+                                    << "falsch";
+    QTest::newRow("unknown user") << "NIEMAND"
+                                  << "x";
   }
 
   void refusedLogin()

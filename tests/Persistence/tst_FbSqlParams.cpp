@@ -29,9 +29,11 @@ private slots:
     QTest::newRow("block comment") << "select /* :Nope\n :Nada */ :E from A"
                                    << "select /* :Nope\n :Nada */ ? from A" << QStringList{"E"};
     QTest::newRow("name with digits and underscore") << "values (:Id_2, :x$1)"
-                                                      << "values (?, ?)" << QStringList{"ID_2", "X$1"};
-    QTest::newRow("lone colon") << "select a : b, ':' from A" << "select a : b, ':' from A" << QStringList{};
-    QTest::newRow("unterminated string") << "select ':X" << "select ':X" << QStringList{};
+                                                     << "values (?, ?)" << QStringList{"ID_2", "X$1"};
+    QTest::newRow("lone colon") << "select a : b, ':' from A"
+                                << "select a : b, ':' from A" << QStringList{};
+    QTest::newRow("unterminated string") << "select ':X"
+                                         << "select ':X" << QStringList{};
   }
 
   void namedParams()
@@ -51,17 +53,16 @@ private slots:
 
   void scriptSplitting()
   {
-    const QString script = QStringLiteral(
-        "/* header ; with terminator */\n"
-        "create table A (X varchar(10) default ';');\n"
-        "-- comment; here\n"
-        "insert into A values ('x;y');\n"
-        "SET TERM ^ ;\n"
-        "create trigger T for A before insert as\n"
-        "begin\n  new.X = ';';\nend^\n"
-        "set term ; ^\n"
-        "commit;\n"
-        "select 1 from rdb$database");
+    const QString script = QStringLiteral("/* header ; with terminator */\n"
+                                          "create table A (X varchar(10) default ';');\n"
+                                          "-- comment; here\n"
+                                          "insert into A values ('x;y');\n"
+                                          "SET TERM ^ ;\n"
+                                          "create trigger T for A before insert as\n"
+                                          "begin\n  new.X = ';';\nend^\n"
+                                          "set term ; ^\n"
+                                          "commit;\n"
+                                          "select 1 from rdb$database");
     const QStringList statements = fb::splitScript(script);
     QCOMPARE(statements.size(), 5);
     QCOMPARE(statements[0], QStringLiteral("create table A (X varchar(10) default ';')"));

@@ -45,11 +45,27 @@ QStringList column(fb::Database& db, const QString& sql)
   return out;
 }
 
-const QStringList kPlaceholderTables = {
-    "BETREUER", "BETREUERART", "THEMA", "BERATUNGSART", "BERATUNGSARTBERICHT", "FAMILIENSTAND", "ORT",
-    "STUDIENRICHTUNG", "STUDIENRICHTUNGSGRUPPE", "UNIVERSITAET", "FAKULTAET", "ALTERNATIVEZUORDNUNG",
-    "ALTERNATIVEKATEGORIE", "GRUPPEART", "GRUPPEINFORMATION", "GRUPPETERMIN", "VERANSTALTUNGTERMIN",
-    "WORKSHOPTERMIN", "ANWENDER", "RECHT", "TERMINART"};
+const QStringList kPlaceholderTables = {"BETREUER",
+                                        "BETREUERART",
+                                        "THEMA",
+                                        "BERATUNGSART",
+                                        "BERATUNGSARTBERICHT",
+                                        "FAMILIENSTAND",
+                                        "ORT",
+                                        "STUDIENRICHTUNG",
+                                        "STUDIENRICHTUNGSGRUPPE",
+                                        "UNIVERSITAET",
+                                        "FAKULTAET",
+                                        "ALTERNATIVEZUORDNUNG",
+                                        "ALTERNATIVEKATEGORIE",
+                                        "GRUPPEART",
+                                        "GRUPPEINFORMATION",
+                                        "GRUPPETERMIN",
+                                        "VERANSTALTUNGTERMIN",
+                                        "WORKSHOPTERMIN",
+                                        "ANWENDER",
+                                        "RECHT",
+                                        "TERMINART"};
 
 // Every table with its columns and, for text columns, the least width the screens need.
 struct Col {
@@ -60,19 +76,58 @@ const std::map<QString, QList<Col>>& expectedTables()
 {
   static const std::map<QString, QList<Col>> tables = {
       {"VERSIONINFO", {{"ID"}, {"NAME", 1}, {"WERT"}}},
-      {"KLIENT", {{"ID"}, {"ANZAHL"}, {"SEX", 1}, {"GEBURTSDATUM"}, {"TYP", 1}, {"ANLAGEDATUM"}, {"STATUS", 1}, {"LETZTERKONTAKT"}}},
+      {"KLIENT",
+       {{"ID"},
+        {"ANZAHL"},
+        {"SEX", 1},
+        {"GEBURTSDATUM"},
+        {"TYP", 1},
+        {"ANLAGEDATUM"},
+        {"STATUS", 1},
+        {"LETZTERKONTAKT"}}},
       {"BEKANNTERKLIENT",
-       {{"KLIENTID"}, {"ISTAKTIV", 1}, {"STUDIUMBEGINN"}, {"DEFAULTBETREUERID"}, {"FAMILIENSTANDID"},
-        {"NUMMER", 10}, {"NACHNAME", 255}, {"VORNAME", 255}, {"STRASSE", 255}, {"ORTID"},
-        {"STAATSBUERGERSCHAFT", 255}, {"INBEHANDLUNGBEI", 255}, {"INTERNUEBERWIESENAN", 255},
-        {"EXTERNUEBERWIESENAN", 255}, {"INTERNEGRUPPENTEILNAHME", 255}, {"RAHMENBEDINGUNGEN", 255},
-        {"AUFKLAERUNG", 255}, {"BEFUNDE", 255}, {"MEDIKAMENTE", 255}, {"ANMERKUNG", 200},
-        {"TELEFONNUMMER", 255}, {"EMAIL", 255}, {"ZIEL"}, {"WECHSEL"}, {"ALTESTUDIEN", 255},
-        {"INFORMATIONSQUELLE", 255}, {"PSEUDONYM", 255}, {"PASSWORT", 200}, {"HINWEIS", 200}}},
-      {"GEWAEHLTESSTUDIUM", {{"ID"}, {"KLIENTID"}, {"STUDIENRICHTUNGID"}, {"ISTHAUPTFACH", 1}, {"ISTPFLICHTKOMBINATION", 1}}},
+       {{"KLIENTID"},
+        {"ISTAKTIV", 1},
+        {"STUDIUMBEGINN"},
+        {"DEFAULTBETREUERID"},
+        {"FAMILIENSTANDID"},
+        {"NUMMER", 10},
+        {"NACHNAME", 255},
+        {"VORNAME", 255},
+        {"STRASSE", 255},
+        {"ORTID"},
+        {"STAATSBUERGERSCHAFT", 255},
+        {"INBEHANDLUNGBEI", 255},
+        {"INTERNUEBERWIESENAN", 255},
+        {"EXTERNUEBERWIESENAN", 255},
+        {"INTERNEGRUPPENTEILNAHME", 255},
+        {"RAHMENBEDINGUNGEN", 255},
+        {"AUFKLAERUNG", 255},
+        {"BEFUNDE", 255},
+        {"MEDIKAMENTE", 255},
+        {"ANMERKUNG", 200},
+        {"TELEFONNUMMER", 255},
+        {"EMAIL", 255},
+        {"ZIEL"},
+        {"WECHSEL"},
+        {"ALTESTUDIEN", 255},
+        {"INFORMATIONSQUELLE", 255},
+        {"PSEUDONYM", 255},
+        {"PASSWORT", 200},
+        {"HINWEIS", 200}}},
+      {"GEWAEHLTESSTUDIUM",
+       {{"ID"}, {"KLIENTID"}, {"STUDIENRICHTUNGID"}, {"ISTHAUPTFACH", 1}, {"ISTPFLICHTKOMBINATION", 1}}},
       {"EINZELKONTAKT",
-       {{"ID"}, {"KLIENTID"}, {"BETREUERID"}, {"THEMAID"}, {"BERATUNGSARTID"}, {"EINHEIT"}, {"DATUM"},
-        {"ANMERKUNG", 200}, {"TERMINARTID"}, {"METHODEN", 200}}},
+       {{"ID"},
+        {"KLIENTID"},
+        {"BETREUERID"},
+        {"THEMAID"},
+        {"BERATUNGSARTID"},
+        {"EINHEIT"},
+        {"DATUM"},
+        {"ANMERKUNG", 200},
+        {"TERMINARTID"},
+        {"METHODEN", 200}}},
       {"BETREUER", {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"BETREUERARTID"}, {"ISTAKTIV", 1}}},
       {"BETREUERART", {{"ID"}, {"NAME", 255}, {"POSINLIST"}}},
       {"THEMA", {{"ID"}, {"NAME", 255}, {"POSINLIST"}}},
@@ -92,33 +147,90 @@ const std::map<QString, QList<Col>>& expectedTables()
       {"ZSTUDIENRICHTUNGALTERNATIVE", {{"STUDIENRICHTUNGID"}, {"ALTERNATIVEKATEGORIEID"}}},
       {"GRUPPEART", {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"THEMAID"}, {"BERATUNGSARTID"}}},
       {"GRUPPEINFORMATION",
-       {{"ID"}, {"KURZBEZEICHNUNG", 255}, {"GRUPPEARTID"}, {"BETREUERID"}, {"LAUFZEITVON", 50},
-        {"LAUFZEITBIS", 50}, {"WOCHENTAGE", 50}, {"UHRZEIT", 50}, {"NAMENSKURZZEICHEN", 50},
-        {"ISTAKTIV", 1}, {"LAUFENDENUMMER"}}},
+       {{"ID"},
+        {"KURZBEZEICHNUNG", 255},
+        {"GRUPPEARTID"},
+        {"BETREUERID"},
+        {"LAUFZEITVON", 50},
+        {"LAUFZEITBIS", 50},
+        {"WOCHENTAGE", 50},
+        {"UHRZEIT", 50},
+        {"NAMENSKURZZEICHEN", 50},
+        {"ISTAKTIV", 1},
+        {"LAUFENDENUMMER"}}},
       {"GRUPPEKLIENT", {{"KLIENTID"}, {"GRUPPEINFORMATIONID"}, {"POSINLIST"}}},
       {"GRUPPETERMIN",
-       {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"GRUPPEARTID"}, {"EINHEIT"}, {"BETREUERID"}, {"DATUM"},
-        {"ANMERKUNG", 1}, {"ISTAKTIV", 1}, {"GRUPPEINFORMATIONID"}}},
+       {{"ID"},
+        {"NAME", 255},
+        {"POSINLIST"},
+        {"GRUPPEARTID"},
+        {"EINHEIT"},
+        {"BETREUERID"},
+        {"DATUM"},
+        {"ANMERKUNG", 1},
+        {"ISTAKTIV", 1},
+        {"GRUPPEINFORMATIONID"}}},
       {"GRUPPEKONTAKT", {{"ID"}, {"GRUPPETERMINID"}, {"KLIENTID"}, {"ANMERKUNG", 1}}},
       {"VERANSTALTUNGTERMIN",
-       {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"DATUM"}, {"EINHEIT"}, {"BETREUERID"}, {"ANMERKUNG", 200}, {"ISTAKTIV", 1}}},
+       {{"ID"},
+        {"NAME", 255},
+        {"POSINLIST"},
+        {"DATUM"},
+        {"EINHEIT"},
+        {"BETREUERID"},
+        {"ANMERKUNG", 200},
+        {"ISTAKTIV", 1}}},
       {"VERANSTALTUNGKONTAKTRAW",
-       {{"ID"}, {"VERANSTALTUNGTERMINID"}, {"KLIENTMAENNLICHID"}, {"KLIENTWEIBLICHID"}, {"KLIENTDIVERSID"},
-        {"KLIENTNOTNAMEDID"}, {"ANMERKUNG", 200}, {"KLIENTALTER"}, {"BERATUNGSARTID"}, {"THEMAID"}}},
-      {"WORKSHOPTERMIN", {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"DATUM"}, {"ISTAKTIV", 1}, {"BETREUERID"}, {"THEMAID"}}},
+       {{"ID"},
+        {"VERANSTALTUNGTERMINID"},
+        {"KLIENTMAENNLICHID"},
+        {"KLIENTWEIBLICHID"},
+        {"KLIENTDIVERSID"},
+        {"KLIENTNOTNAMEDID"},
+        {"ANMERKUNG", 200},
+        {"KLIENTALTER"},
+        {"BERATUNGSARTID"},
+        {"THEMAID"}}},
+      {"WORKSHOPTERMIN",
+       {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"DATUM"}, {"ISTAKTIV", 1}, {"BETREUERID"}, {"THEMAID"}}},
       {"WORKSHOPKONTAKTRAW",
-       {{"ID"}, {"WORKSHOPTERMINID"}, {"EINHEIT"}, {"KLIENTALTER"}, {"BERATUNGSARTID"}, {"KLIENTMAENNLICHID"},
-        {"KLIENTWEIBLICHID"}, {"KLIENTDIVERSID"}, {"KLIENTNOTNAMEDID"}}},
+       {{"ID"},
+        {"WORKSHOPTERMINID"},
+        {"EINHEIT"},
+        {"KLIENTALTER"},
+        {"BERATUNGSARTID"},
+        {"KLIENTMAENNLICHID"},
+        {"KLIENTWEIBLICHID"},
+        {"KLIENTDIVERSID"},
+        {"KLIENTNOTNAMEDID"}}},
       {"STUDIENCHECKERRAW",
-       {{"ID"}, {"DATUM"}, {"SCHULE", 255}, {"EINHEIT"}, {"KLIENTALTER"}, {"BERATUNGSARTID"},
-        {"KLIENTMAENNLICHID"}, {"KLIENTWEIBLICHID"}, {"KLIENTDIVERSID"}, {"KLIENTNOTNAMEDID"},
-        {"BETREUERID"}, {"THEMAID"}}},
+       {{"ID"},
+        {"DATUM"},
+        {"SCHULE", 255},
+        {"EINHEIT"},
+        {"KLIENTALTER"},
+        {"BERATUNGSARTID"},
+        {"KLIENTMAENNLICHID"},
+        {"KLIENTWEIBLICHID"},
+        {"KLIENTDIVERSID"},
+        {"KLIENTNOTNAMEDID"},
+        {"BETREUERID"},
+        {"THEMAID"}}},
       {"ANWENDER", {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"PASSWORT", 255}, {"ISTEINGESCHRAENKT", 1}, {"BETREUERID"}}},
       {"RECHT", {{"ID"}, {"NAME", 255}, {"POSINLIST"}, {"CODE"}}},
       {"BERECHTIGUNG", {{"ANWENDERID"}, {"RECHTID"}}},
       {"SITZUNG",
-       {{"ID"}, {"AUSWERTUNGSLAUF"}, {"ART", 1}, {"KLIENTID"}, {"BETREUERID"}, {"THEMAID"}, {"BERATUNGSARTID"},
-        {"EINHEIT"}, {"TERMINID"}, {"DATUM"}, {"ANMERKUNG", 200}}},
+       {{"ID"},
+        {"AUSWERTUNGSLAUF"},
+        {"ART", 1},
+        {"KLIENTID"},
+        {"BETREUERID"},
+        {"THEMAID"},
+        {"BERATUNGSARTID"},
+        {"EINHEIT"},
+        {"TERMINID"},
+        {"DATUM"},
+        {"ANMERKUNG", 200}}},
   };
   return tables;
 }
@@ -144,12 +256,13 @@ class TestSchema : public QObject {
 
   void addCatalogues()
   {
-    exec(m_db, {"insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)",
-                "insert into Thema (Id, Name, PosInList) values (2, 'Studienwahl', 2)",
-                "insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
-                "values (1, 'Beratung', 1, 1, 5)",
-                "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Frau A', 1, 1, 'T')",
-                "insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values (1, 'Lerngruppe', 1, 2, 1)"});
+    exec(m_db,
+         {"insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)",
+          "insert into Thema (Id, Name, PosInList) values (2, 'Studienwahl', 2)",
+          "insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+          "values (1, 'Beratung', 1, 1, 5)",
+          "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Frau A', 1, 1, 'T')",
+          "insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values (1, 'Lerngruppe', 1, 2, 1)"});
   }
 
   void addClient(int id, const QString& name)
@@ -174,19 +287,21 @@ private slots:
 
   void tablesAndColumns()
   {
-    const QStringList tables = column(m_db,
-        "select trim(rdb$relation_name) from rdb$relations "
-        "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null order by 1");
+    const QStringList tables =
+        column(m_db, "select trim(rdb$relation_name) from rdb$relations "
+                     "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null order by 1");
     QStringList expected;
     for (const auto& [name, cols] : expectedTables())
       expected << name;
     QCOMPARE(tables, expected);
 
     for (const auto& [table, cols] : expectedTables()) {
-      const auto actual = rows(m_db, QStringLiteral(
-          "select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$character_length, 0) "
-          "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-          "where rf.rdb$relation_name = '%1' order by rf.rdb$field_position").arg(table));
+      const auto actual =
+          rows(m_db,
+               QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type, coalesce(f.rdb$character_length, 0) "
+                              "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                              "where rf.rdb$relation_name = '%1' order by rf.rdb$field_position")
+                   .arg(table));
       QStringList names;
       for (const QStringList& r : actual)
         names << r[0];
@@ -213,16 +328,16 @@ private slots:
 
   void domainsAndNullability()
   {
-    const auto domainChecks = rows(m_db,
-        "select trim(rdb$field_name), rdb$validation_source from rdb$fields "
-        "where rdb$field_name in ('TBOOLEAN', 'TSEX', 'TSTUDIENSTATUS', 'TNAME') order by 1");
+    const auto domainChecks =
+        rows(m_db, "select trim(rdb$field_name), rdb$validation_source from rdb$fields "
+                   "where rdb$field_name in ('TBOOLEAN', 'TSEX', 'TSTUDIENSTATUS', 'TNAME') order by 1");
     QCOMPARE(domainChecks.size(), 4);
     QCOMPARE(domainChecks[3][0], QString("TSTUDIENSTATUS"));
 
     // Domain values are enforced.
-    for (const char* bad : {"insert into Klient (Id, Sex) values (900, 'x')",
-                            "insert into Klient (Id, Status) values (900, 'Q')",
-                            "insert into Betreuer (Id, IstAktiv) values (900, 'J')"})
+    for (const char* bad :
+         {"insert into Klient (Id, Sex) values (900, 'x')", "insert into Klient (Id, Status) values (900, 'Q')",
+          "insert into Betreuer (Id, IstAktiv) values (900, 'J')"})
       QVERIFY_THROWS_EXCEPTION(fb::Error, exec(m_db, {bad}));
 
     // The nullable references take null; TerminArtId defaults to 0.
@@ -238,16 +353,34 @@ private slots:
 
   void generators()
   {
-    const QStringList names = column(m_db,
-        "select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0 order by 1");
-    QStringList expected = {"GEN_KLIENTID", "GEN_EINZELKONTAKTID", "GEN_BETREUERID", "GEN_BETREUERARTID",
-                            "GEN_ANWENDERID", "GEN_THEMAID", "GEN_BERATUNGSARTID", "GEN_TERMINARTID",
-                            "GEN_FAMILIENSTANDID", "GEN_ORTID", "GEN_STUDIENRICHTUNGID",
-                            "GEN_STUDIENRICHTUNGSGRUPPEID", "GEN_UNIVERSITAETID", "GEN_FAKULTAETID",
-                            "GEN_ALTERNATIVEZUORDNUNGID", "GEN_ALTERNATIVEKATEGORIEID", "GEN_GEWAEHLTESSTUDIUMID",
-                            "GEN_GRUPPEARTID", "GEN_GRUPPEINFORMATIONID", "GEN_GRUPPETERMINID",
-                            "GEN_GRUPPEKONTAKTID", "GEN_VERANSTALTUNGTERMINID", "GEN_VERANSTALTUNGKONTAKTID",
-                            "GEN_WORKSHOPTERMINID", "GEN_WORKSHOPKONTAKTID", "GEN_STUDIENCHECKERID",
+    const QStringList names = column(
+        m_db, "select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0 order by 1");
+    QStringList expected = {"GEN_KLIENTID",
+                            "GEN_EINZELKONTAKTID",
+                            "GEN_BETREUERID",
+                            "GEN_BETREUERARTID",
+                            "GEN_ANWENDERID",
+                            "GEN_THEMAID",
+                            "GEN_BERATUNGSARTID",
+                            "GEN_TERMINARTID",
+                            "GEN_FAMILIENSTANDID",
+                            "GEN_ORTID",
+                            "GEN_STUDIENRICHTUNGID",
+                            "GEN_STUDIENRICHTUNGSGRUPPEID",
+                            "GEN_UNIVERSITAETID",
+                            "GEN_FAKULTAETID",
+                            "GEN_ALTERNATIVEZUORDNUNGID",
+                            "GEN_ALTERNATIVEKATEGORIEID",
+                            "GEN_GEWAEHLTESSTUDIUMID",
+                            "GEN_GRUPPEARTID",
+                            "GEN_GRUPPEINFORMATIONID",
+                            "GEN_GRUPPETERMINID",
+                            "GEN_GRUPPEKONTAKTID",
+                            "GEN_VERANSTALTUNGTERMINID",
+                            "GEN_VERANSTALTUNGKONTAKTID",
+                            "GEN_WORKSHOPTERMINID",
+                            "GEN_WORKSHOPKONTAKTID",
+                            "GEN_STUDIENCHECKERID",
                             "AUSWERTUNGSLAUF_GEN"};
     expected.sort();
     QCOMPARE(names, expected);
@@ -274,14 +407,15 @@ private slots:
         {"STUDIENCHECKER",
          "ID,DATUM,SCHULE,EINHEIT,KLIENTALTER,ANZAHLMAENNLICH,ANZAHLWEIBLICH,ANZAHLDIVERS,ANZAHLKEINEANGABE,"
          "BERATUNGSARTID,BETREUERID,THEMAID"}};
-    const QStringList names = column(m_db,
-        "select trim(rdb$relation_name) from rdb$relations "
-        "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is not null order by 1");
+    const QStringList names =
+        column(m_db, "select trim(rdb$relation_name) from rdb$relations "
+                     "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is not null order by 1");
     QCOMPARE(names, (QStringList{"EINZELKLIENT", "STUDIENCHECKER", "VERANSTALTUNGKONTAKT", "WORKSHOPKONTAKT"}));
     for (const auto& [view, cols] : views) {
-      const QStringList actual = column(m_db, QStringLiteral(
-          "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = '%1' "
-          "order by rdb$field_position").arg(view));
+      const QStringList actual = column(
+          m_db, QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = '%1' "
+                               "order by rdb$field_position")
+                    .arg(view));
       QCOMPARE(actual.join(','), cols);
     }
   }
@@ -307,9 +441,9 @@ private slots:
         {"TRIGWORKSHOPKONTAKTUPDATE", "WORKSHOPKONTAKT", "3"},
         {"TRIGWORKSHOPTERMINDELETE", "WORKSHOPTERMIN", "5"},
     };
-    const auto actual = rows(m_db,
-        "select trim(rdb$trigger_name), trim(rdb$relation_name), rdb$trigger_type, rdb$trigger_sequence, "
-        "coalesce(rdb$trigger_inactive, 0) from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 order by 1");
+    const auto actual = rows(
+        m_db, "select trim(rdb$trigger_name), trim(rdb$relation_name), rdb$trigger_type, rdb$trigger_sequence, "
+              "coalesce(rdb$trigger_inactive, 0) from rdb$triggers where coalesce(rdb$system_flag, 0) = 0 order by 1");
     QCOMPARE(actual.size(), expected.size());
     for (int i = 0; i < actual.size(); ++i) {
       QCOMPARE(actual[i].mid(0, 3), expected[i]);
@@ -320,20 +454,21 @@ private slots:
     QCOMPARE(column(m_db, "select trim(rdb$procedure_name) from rdb$procedures "
                           "where coalesce(rdb$system_flag, 0) = 0"),
              QStringList{"SPSETUPSITZUNG"});
-    QCOMPARE(column(m_db, "select trim(rdb$parameter_name) from rdb$procedure_parameters "
-                          "where rdb$procedure_name = 'SPSETUPSITZUNG' order by rdb$parameter_type, rdb$parameter_number"),
+    QCOMPARE(column(m_db,
+                    "select trim(rdb$parameter_name) from rdb$procedure_parameters "
+                    "where rdb$procedure_name = 'SPSETUPSITZUNG' order by rdb$parameter_type, rdb$parameter_number"),
              (QStringList{"VON", "BIS"}));
   }
 
   void declaredForeignKeysOnly()
   {
-    const auto fks = rows(m_db,
-        "select trim(rc.rdb$relation_name), trim(seg.rdb$field_name), trim(ref.rdb$relation_name) "
-        "from rdb$relation_constraints rc "
-        "join rdb$ref_constraints r on r.rdb$constraint_name = rc.rdb$constraint_name "
-        "join rdb$relation_constraints ref on ref.rdb$constraint_name = r.rdb$const_name_uq "
-        "join rdb$index_segments seg on seg.rdb$index_name = rc.rdb$index_name "
-        "where rc.rdb$constraint_type = 'FOREIGN KEY' order by 1, 2");
+    const auto fks =
+        rows(m_db, "select trim(rc.rdb$relation_name), trim(seg.rdb$field_name), trim(ref.rdb$relation_name) "
+                   "from rdb$relation_constraints rc "
+                   "join rdb$ref_constraints r on r.rdb$constraint_name = rc.rdb$constraint_name "
+                   "join rdb$relation_constraints ref on ref.rdb$constraint_name = r.rdb$const_name_uq "
+                   "join rdb$index_segments seg on seg.rdb$index_name = rc.rdb$index_name "
+                   "where rc.rdb$constraint_type = 'FOREIGN KEY' order by 1, 2");
     const QList<QStringList> expected = {
         {"EINZELKONTAKT", "TERMINARTID", "TERMINART"},
         {"STUDIENCHECKERRAW", "KLIENTDIVERSID", "KLIENT"},
@@ -356,8 +491,7 @@ private slots:
     for (const QString& table : kPlaceholderTables) {
       QCOMPARE(value(m_db, QStringLiteral("select count(*) from %1 where Id = 0").arg(table)), QString("1"));
     }
-    QCOMPARE(rows(m_db, "select Id, Wert from VersionInfo order by Id"),
-             (QList<QStringList>{{"0", "6"}, {"1", "6"}}));
+    QCOMPARE(rows(m_db, "select Id, Wert from VersionInfo order by Id"), (QList<QStringList>{{"0", "6"}, {"1", "6"}}));
     QCOMPARE(rows(m_db, "select Id, Name, PosInList, Standard from TerminArt order by Id"),
              (QList<QStringList>{{"0", "Keine TerminArt", "0", "F"},
                                  {"1", "Präsenz", "1", "F"},
@@ -416,7 +550,8 @@ private slots:
                 "values (1, 1, 1, 1, 1, 1, '2026-03-01')",
                 "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
                 "values (2, 2, 1, 1, 1, 1, '2026-03-01')",
-                "insert into GruppeTermin (Id, Name, GruppeArtId, Einheit, BetreuerId, Datum) values (1, 'G', 1, 2, 1, '2026-03-02')",
+                "insert into GruppeTermin (Id, Name, GruppeArtId, Einheit, BetreuerId, Datum) values (1, 'G', 1, 2, 1, "
+                "'2026-03-02')",
                 "insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 1)",
                 "insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, IstPflichtkombination) "
                 "values (1, 1, 0, 'T', 'F')",
@@ -439,26 +574,38 @@ private slots:
     QTest::addColumn<QString>("updateDate");
     QTest::addColumn<QString>("updatedStatus");
 
-    QTest::newRow("event") << "VeranstaltungKontakt" << "VeranstaltungKontaktRaw"
+    QTest::newRow("event")
+        << "VeranstaltungKontakt"
+        << "VeranstaltungKontaktRaw"
         << "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
            "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId, Anmerkung) "
            "values (1, 1, 19, 3, 4, 1, 2, 'W', 1, 1, 'Messe')"
         << "update VeranstaltungKontakt set AnzahlMaennlich = 5, AnzahlWeiblich = 0, AnzahlDivers = 0, "
            "AnzahlKeineAngabe = 7, Status = 'S', VeranstaltungTerminId = 2, Anmerkung = 'neu' where Id = 1"
-        << "10.05.2026" << "11.05.2026" << "S";
-    QTest::newRow("workshop") << "WorkshopKontakt" << "WorkshopKontaktRaw"
+        << "10.05.2026"
+        << "11.05.2026"
+        << "S";
+    QTest::newRow("workshop")
+        << "WorkshopKontakt"
+        << "WorkshopKontaktRaw"
         << "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
            "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (1, 1, 2, 22, 3, 4, 1, 2, 'W', 1)"
         << "update WorkshopKontakt set AnzahlMaennlich = 5, AnzahlWeiblich = 0, AnzahlDivers = 0, "
            "AnzahlKeineAngabe = 7, Status = 'S', WorkshopTerminId = 2, Einheit = 3 where Id = 1"
-        << "10.05.2026" << "11.05.2026" << "S";
-    QTest::newRow("study checker") << "StudienChecker" << "StudienCheckerRaw"
+        << "10.05.2026"
+        << "11.05.2026"
+        << "S";
+    QTest::newRow("study checker")
+        << "StudienChecker"
+        << "StudienCheckerRaw"
         << "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
            "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
            "values (1, '2026-05-10', 'BRG Nord', 2, 17, 3, 4, 1, 2, 1, 1, 1)"
         << "update StudienChecker set AnzahlMaennlich = 5, AnzahlWeiblich = 0, AnzahlDivers = 0, "
            "AnzahlKeineAngabe = 7, Datum = '2026-05-11', Schule = 'HAK Süd' where Id = 1"
-        << "10.05.2026" << "11.05.2026" << "W";
+        << "10.05.2026"
+        << "11.05.2026"
+        << "W";
   }
 
   void headCountViews()
@@ -485,19 +632,21 @@ private slots:
 
     exec(m_db, {insert});
     const QString keys = QStringLiteral("select KlientMaennlichId, KlientWeiblichId, KlientDiversId, KlientNotNamedId "
-                                        "from %1 where Id = 1").arg(raw);
+                                        "from %1 where Id = 1")
+                             .arg(raw);
     const QStringList ids = rows(m_db, keys).value(0);
     QCOMPARE(ids.size(), 4);
-    const QString headCounts = QStringLiteral(
-        "select Anzahl, Sex, Typ, Geburtsdatum, AnlageDatum, Status, LetzterKontakt from Klient "
-        "where Id in (%1) order by Id").arg(ids.join(','));
-    QCOMPARE(rows(m_db, headCounts),
-             (QList<QStringList>{{"3", "m", "2", "01.01.1950", today, "W", insertDate},
-                                 {"4", "w", "2", "01.01.1950", today, "W", insertDate},
-                                 {"1", "d", "2", "01.01.1950", today, "W", insertDate},
-                                 {"2", "k", "2", "01.01.1950", today, "W", insertDate}}));
+    const QString headCounts =
+        QStringLiteral("select Anzahl, Sex, Typ, Geburtsdatum, AnlageDatum, Status, LetzterKontakt from Klient "
+                       "where Id in (%1) order by Id")
+            .arg(ids.join(','));
+    QCOMPARE(rows(m_db, headCounts), (QList<QStringList>{{"3", "m", "2", "01.01.1950", today, "W", insertDate},
+                                                         {"4", "w", "2", "01.01.1950", today, "W", insertDate},
+                                                         {"1", "d", "2", "01.01.1950", today, "W", insertDate},
+                                                         {"2", "k", "2", "01.01.1950", today, "W", insertDate}}));
     QCOMPARE(rows(m_db, QStringLiteral("select AnzahlMaennlich, AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe "
-                                       "from %1").arg(view)),
+                                       "from %1")
+                            .arg(view)),
              (QList<QStringList>{{"3", "4", "1", "2"}}));
     // Keys come from the client generator in the order m, w, d, k.
     QCOMPARE(ids[1].toInt(), ids[0].toInt() + 1);
@@ -522,13 +671,13 @@ private slots:
   {
     resetData();
     addCatalogues();
-    exec(m_db, {"insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'A', '2026-05-10', 1, 1)",
-                "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (2, 'B', '2026-05-11', 1, 1)",
-                "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-                "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (1, 1, 2, 22, 1, 1, 1, 1, 'W', 1)",
-                "update WorkshopKontakt set WorkshopTerminId = 2, Einheit = 4 where Id = 1"});
-    QCOMPARE(rows(m_db, "select WorkshopTerminId, Einheit from WorkshopKontaktRaw"),
-             (QList<QStringList>{{"1", "4"}}));
+    exec(m_db,
+         {"insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'A', '2026-05-10', 1, 1)",
+          "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (2, 'B', '2026-05-11', 1, 1)",
+          "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+          "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (1, 1, 2, 22, 1, 1, 1, 1, 'W', 1)",
+          "update WorkshopKontakt set WorkshopTerminId = 2, Einheit = 4 where Id = 1"});
+    QCOMPARE(rows(m_db, "select WorkshopTerminId, Einheit from WorkshopKontaktRaw"), (QList<QStringList>{{"1", "4"}}));
   }
 
   void cascadingDeletes()
@@ -536,19 +685,20 @@ private slots:
     resetData();
     addCatalogues();
     addClient(1, "Muster");
-    exec(m_db, {"insert into VeranstaltungTermin (Id, Name, Datum, Einheit, BetreuerId) values (1, 'V', '2026-05-10', 2, 1)",
-                "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-                "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId) values (1, 1, 20, 1, 1, 1, 1, 'W', 1, 2)",
-                "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-                "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId) values (2, 1, 20, 1, 1, 1, 1, 'W', 1, 1)",
-                "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-05-10', 1, 1)",
-                "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-                "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (1, 1, 2, 22, 1, 1, 1, 1, 'W', 1)",
-                "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-                "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
-                "values (1, '2026-05-10', 'S', 1, 17, 1, 1, 1, 1, 1, 1, 1)",
-                "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
-                "values (1, 1, 1, 1, 1, 1, '2026-03-01')"});
+    exec(m_db,
+         {"insert into VeranstaltungTermin (Id, Name, Datum, Einheit, BetreuerId) values (1, 'V', '2026-05-10', 2, 1)",
+          "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+          "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId) values (1, 1, 20, 1, 1, 1, 1, 'W', 1, 2)",
+          "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+          "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId) values (2, 1, 20, 1, 1, 1, 1, 'W', 1, 1)",
+          "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-05-10', 1, 1)",
+          "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+          "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (1, 1, 2, 22, 1, 1, 1, 1, 'W', 1)",
+          "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+          "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
+          "values (1, '2026-05-10', 'S', 1, 17, 1, 1, 1, 1, 1, 1, 1)",
+          "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
+          "values (1, 1, 1, 1, 1, 1, '2026-03-01')"});
     QCOMPARE(value(m_db, "select count(*) from Klient where Typ = '2'"), QString("16"));
 
     // The topic takes its sessions, group kinds, event contacts, workshops (with contacts) and visits along.
@@ -590,60 +740,65 @@ private slots:
     addCatalogues();
     addClient(1, "Muster");
     addClient(2, "Zweite");
-    exec(m_db, {
-        // single sessions: in the period at both ends, one with 0 units, one a day after the end
-        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung) "
-        "values (1, 1, 1, 1, 1, 2, '2026-01-01', 'erste')",
-        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
-        "values (2, 1, 1, 1, 1, 1, '2026-06-30')",
-        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
-        "values (3, 1, 1, 1, 1, 0, '2026-03-01')",
-        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
-        "values (4, 1, 1, 1, 1, 1, '2026-07-01')",
-        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
-        "values (5, 1, 1, 1, 1, 1, '2025-12-31')",
-        // a group session with 0 units counts; topic and kind come from the group kind
-        "insert into GruppeTermin (Id, Name, GruppeArtId, Einheit, BetreuerId, Datum) values (1, 'G', 1, 0, 1, '2026-03-02')",
-        "insert into GruppeKontakt (Id, GruppeTerminId, KlientId, Anmerkung) values (1, 1, 2, 'da')",
-        // same key as single session 1, another kind
-        "insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (2, 1, 1)",
-        // event with counts 3, 0, 0, 0 on the last day
-        "insert into VeranstaltungTermin (Id, Name, Datum, Einheit, BetreuerId) values (1, 'V', '2026-06-30', 2, 1)",
-        "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-        "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId, Anmerkung) "
-        "values (7, 1, 20, 3, 0, 0, 0, 'W', 1, 2, 'Messe')",
-        "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-02-01', 1, 2)",
-        "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-        "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (3, 1, 4, 22, 0, 5, 0, 1, 'W', 1)",
-        "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-        "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
-        "values (4, '2026-04-01', 'S', 1, 17, 0, 0, 2, 0, 1, 1, 1)",
-        "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-        "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
-        "values (5, '2026-07-01', 'S', 1, 17, 9, 9, 9, 9, 1, 1, 1)",
-        "insert into Sitzung (Id, Art) values (99, 'E')",  // left over from an earlier run
-    });
+    exec(
+        m_db,
+        {
+            // single sessions: in the period at both ends, one with 0 units, one a day after the end
+            "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung) "
+            "values (1, 1, 1, 1, 1, 2, '2026-01-01', 'erste')",
+            "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
+            "values (2, 1, 1, 1, 1, 1, '2026-06-30')",
+            "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
+            "values (3, 1, 1, 1, 1, 0, '2026-03-01')",
+            "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
+            "values (4, 1, 1, 1, 1, 1, '2026-07-01')",
+            "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum) "
+            "values (5, 1, 1, 1, 1, 1, '2025-12-31')",
+            // a group session with 0 units counts; topic and kind come from the group kind
+            "insert into GruppeTermin (Id, Name, GruppeArtId, Einheit, BetreuerId, Datum) values (1, 'G', 1, 0, 1, "
+            "'2026-03-02')",
+            "insert into GruppeKontakt (Id, GruppeTerminId, KlientId, Anmerkung) values (1, 1, 2, 'da')",
+            // same key as single session 1, another kind
+            "insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (2, 1, 1)",
+            // event with counts 3, 0, 0, 0 on the last day
+            "insert into VeranstaltungTermin (Id, Name, Datum, Einheit, BetreuerId) values (1, 'V', '2026-06-30', 2, "
+            "1)",
+            "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, "
+            "AnzahlWeiblich, "
+            "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId, Anmerkung) "
+            "values (7, 1, 20, 3, 0, 0, 0, 'W', 1, 2, 'Messe')",
+            "insert into WorkshopTermin (Id, Name, Datum, BetreuerId, ThemaId) values (1, 'W', '2026-02-01', 1, 2)",
+            "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+            "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (3, 1, 4, 22, 0, 5, 0, 1, 'W', 1)",
+            "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+            "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
+            "values (4, '2026-04-01', 'S', 1, 17, 0, 0, 2, 0, 1, 1, 1)",
+            "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+            "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
+            "values (5, '2026-07-01', 'S', 1, 17, 9, 9, 9, 9, 1, 1, 1)",
+            "insert into Sitzung (Id, Art) values (99, 'E')",  // left over from an earlier run
+        });
 
     auto run = [&] { exec(m_db, {"execute procedure spSetupSitzung('2026-01-01', '2026-06-30')"}); };
     run();
     const QString firstRun = value(m_db, "select max(Auswertungslauf) from Sitzung");
-    const auto sessions = rows(m_db,
-        "select Art, Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, TerminId, Datum, Anmerkung "
-        "from Sitzung order by Art, Id");
+    const auto sessions =
+        rows(m_db, "select Art, Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, TerminId, Datum, Anmerkung "
+                   "from Sitzung order by Art, Id");
     QCOMPARE(sessions,
              (QList<QStringList>{
-                 {"C", "42", value(m_db, "select KlientDiversId from StudienCheckerRaw where Id = 4"),
-                  "1", "1", "1", "1", "<null>", "01.04.2026", "<null>"},
+                 {"C", "42", value(m_db, "select KlientDiversId from StudienCheckerRaw where Id = 4"), "1", "1", "1",
+                  "1", "<null>", "01.04.2026", "<null>"},
                  {"E", "1", "1", "1", "1", "1", "2", "<null>", "01.01.2026", "erste"},
                  {"E", "2", "1", "1", "1", "1", "1", "<null>", "30.06.2026", "<null>"},
                  {"G", "1", "2", "1", "2", "1", "0", "1", "02.03.2026", "da"},
                  {"G", "2", "1", "1", "2", "1", "0", "1", "02.03.2026", "<null>"},
-                 {"V", "70", value(m_db, "select KlientMaennlichId from VeranstaltungKontaktRaw where Id = 7"),
-                  "1", "2", "1", "2", "1", "30.06.2026", "Messe"},
-                 {"W", "31", value(m_db, "select KlientWeiblichId from WorkshopKontaktRaw where Id = 3"),
-                  "1", "2", "1", "4", "1", "01.02.2026", "<null>"},
-                 {"W", "33", value(m_db, "select KlientNotNamedId from WorkshopKontaktRaw where Id = 3"),
-                  "1", "2", "1", "4", "1", "01.02.2026", "<null>"},
+                 {"V", "70", value(m_db, "select KlientMaennlichId from VeranstaltungKontaktRaw where Id = 7"), "1",
+                  "2", "1", "2", "1", "30.06.2026", "Messe"},
+                 {"W", "31", value(m_db, "select KlientWeiblichId from WorkshopKontaktRaw where Id = 3"), "1", "2", "1",
+                  "4", "1", "01.02.2026", "<null>"},
+                 {"W", "33", value(m_db, "select KlientNotNamedId from WorkshopKontaktRaw where Id = 3"), "1", "2", "1",
+                  "4", "1", "01.02.2026", "<null>"},
              }));
     QCOMPARE(value(m_db, "select count(distinct Auswertungslauf) from Sitzung"), QString("1"));
 

@@ -22,7 +22,9 @@ QVariantList caseWork(const QList<int>& rowsPerBlock)
   for (int b = 0; b < rowsPerBlock.size(); ++b) {
     QVariantList rows;
     for (int r = 0; r < rowsPerBlock[b]; ++r) {
-      const QString name = b == 4 ? QStringLiteral("Universität %1").arg(r) : b == 6 ? QStringLiteral("Thema %1").arg(r) : QString();
+      const QString name = b == 4   ? QStringLiteral("Universität %1").arg(r)
+                           : b == 6 ? QStringLiteral("Thema %1").arg(r)
+                                    : QString();
       QVariantList p0{name, 10 * b + r};
       for (int c = 0; c < 5; ++c)
         p0 << QVariant(QVariantList{1, 2, 3});
@@ -202,7 +204,8 @@ void TestReportGenerators::htmlReportHoldsWhatWasWritten()
   zal3::check(report->BeginSection(InStr("Studienrichtungen")));
   ZVariant v;
   ZVariantInit(&v);
-  QVERIFY(ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil"}, {"Psychologie", 0.5}, {"Medizin", 0.25}}, &v)));
+  QVERIFY(
+      ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil"}, {"Psychologie", 0.5}, {"Medizin", 0.25}}, &v)));
   zal3::check(report->AddTable(&v, 35, InStr("Anteile an allen Klienten")));
   zal3::check(report->BeginSection(InStr("Psychologische Fallarbeit")));
   QVERIFY(ZSUCCEEDED(zal3::fromQVariant(caseWork({1, 2, 4, 8, 2, 4, 0}), &v)));
@@ -221,11 +224,12 @@ void TestReportGenerators::htmlReportHoldsWhatWasWritten()
   // Two tables per block; the row labels come from the generator or the data.
   QCOMPARE(p.tableTitles.size(), 14);
   QCOMPARE(p.tableTitles.first(), QString("Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"));
-  for (const char* label : {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
+  for (const char* label :
+       {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
     QVERIFY2(p.rowLabels.contains(label), label);
   QVERIFY(p.headerCells.contains("Psychotherapie: Gruppe"));
   QVERIFY(p.headerCells.contains("Information und Orientierung"));
-  QCOMPARE(p.svgs, 1 + 2 * 5);   // the distribution and every block but the total and the empty topics
+  QCOMPARE(p.svgs, 1 + 2 * 5);  // the distribution and every block but the total and the empty topics
 }
 
 void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
@@ -239,9 +243,9 @@ void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
   zal3::check(report->BeginSection(InStr("Studienrichtungen")));
   ZVariant v;
   ZVariantInit(&v);
-  QVERIFY(ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil", "Beginn"},
-                                          {"Psychologie", 0.5, QDate(2020, 3, 1)},
-                                          {"Medizin", 0.25, QVariant()}}, &v)));
+  QVERIFY(ZSUCCEEDED(zal3::tableFromRows(
+      {{"Studienrichtung", "Anteil", "Beginn"}, {"Psychologie", 0.5, QDate(2020, 3, 1)}, {"Medizin", 0.25, QVariant()}},
+      &v)));
   zal3::check(report->AddTable(&v, 35, InStr("Anteile an allen Klienten")));
   zal3::check(report->BeginSection(InStr("Psychologische Fallarbeit")));
   QVERIFY(ZSUCCEEDED(zal3::fromQVariant(caseWork({1, 2, 4, 8, 2, 4, 0}), &v)));
@@ -256,11 +260,13 @@ void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
   const Sheet& filter = sheets[0];
   QCOMPARE(filter.at("A1")["v"].toString(), QString("Filtereinstellungen"));
   QVERIFY(filter.at("A1")["bold"].toBool());
-  QCOMPARE(filter.column("A").mid(1), (QStringList{"Auswertungszeitraum 01.01.2020 bis 31.12.2020", "Ausgewertete Themen <alle> & mehr"}));
+  QCOMPARE(filter.column("A").mid(1),
+           (QStringList{"Auswertungszeitraum 01.01.2020 bis 31.12.2020", "Ausgewertete Themen <alle> & mehr"}));
 
   // Header row, label column, values as numbers and dates, the note beneath.
   const Sheet& shares = sheets[1];
-  QCOMPARE(shares.column("A"), (QStringList{"Studienrichtungen", "Studienrichtung", "Psychologie", "Medizin", "Anteile an allen Klienten"}));
+  QCOMPARE(shares.column("A"), (QStringList{"Studienrichtungen", "Studienrichtung", "Psychologie", "Medizin",
+                                            "Anteile an allen Klienten"}));
   for (const char* ref : {"A3", "B3", "C3", "A4", "A5"})
     QVERIFY2(shares.at(ref)["bold"].toBool(), ref);
   QCOMPARE(shares.at("B3")["v"].toString(), QString("Anteil"));
@@ -286,14 +292,15 @@ void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
   QCOMPARE(titles.size(), 14);
   QCOMPARE(titles.first(), QString("Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"));
   QCOMPARE(titles.last(), QString("Themen – Veranstaltungen (Personeneinheiten)"));
-  for (const char* label : {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
+  for (const char* label :
+       {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
     QVERIFY2(work.column("A").contains(label), label);
   const QList<QJsonObject> persons = work.besideLabel("männlich", "B");
   QCOMPARE(persons.size(), 2);
   QCOMPARE(persons[0]["v"].toVariant(), QVariant(11));
   QCOMPARE(persons[0]["format"].toString(), QString("#,##0"));
   QCOMPARE(persons[1]["v"].toVariant(), QVariant(7));
-  QCOMPARE(work.charts.size(), 2 * 5);   // every block but the total and the empty topics
+  QCOMPARE(work.charts.size(), 2 * 5);  // every block but the total and the empty topics
 }
 
 // The field-of-study table comes as texts with a sum row and an empty last row;
@@ -314,7 +321,8 @@ void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
                                             {"Sprachen", "-", "-   ", ""},
                                             {"Studierende ohne Angabe", "12", "92,3", ""},
                                             {"Summe", "13", "", "13"},
-                                            {"", "", "", ""}}, &v)));
+                                            {"", "", "", ""}},
+                                           &v)));
     zal3::check(report->AddTable(&v, 35, InStr("Es werden nur Hauptstudienrichtungen berücksichtigt.")));
     QVERIFY(ZSUCCEEDED(zal3::fromQVariant(caseWork({1, 2, 4, 8, 0, 4, 0}), &v)));
     zal3::check(report->AddFallarbeit(&v));
@@ -325,8 +333,9 @@ void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
 
   const Parsed p = parseHtml(html);
   QCOMPARE(p.headings, (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
-  QCOMPARE(p.rowLabels.mid(0, 5), (QStringList{"Technik", "Sprachen", "Studierende ohne Angabe", "Summe", "Insgesamt"}));
-  QCOMPARE(p.bars, 3 + 2 * (2 + 4 + 8 + 4));   // the groups without the sum, then the case-work blocks
+  QCOMPARE(p.rowLabels.mid(0, 5),
+           (QStringList{"Technik", "Sprachen", "Studierende ohne Angabe", "Summe", "Insgesamt"}));
+  QCOMPARE(p.bars, 3 + 2 * (2 + 4 + 8 + 4));  // the groups without the sum, then the case-work blocks
 
   const QList<Sheet> sheets = readWorkbook(xlsx);
   QCOMPARE(names(sheets), (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
@@ -337,7 +346,7 @@ void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
   QCOMPARE(groups.at("C4")["format"].toString(), QString("0.0"));
   QCOMPARE(groups.at("B5")["v"].toString(), QString("-"));
   QCOMPARE(groups.at("D7")["v"].toVariant(), QVariant(13));
-  QCOMPARE(groups.at("A8")["italic"].toBool(), true);   // the note follows the sum row
+  QCOMPARE(groups.at("A8")["italic"].toBool(), true);  // the note follows the sum row
   QCOMPARE(groups.charts.size(), 1);
   QCOMPARE(groups.charts[0].toObject()["val"].toString(), QString("'Gruppen von Studienrichtungen'!$B$4:$B$6"));
 }
@@ -366,7 +375,8 @@ void TestReportGenerators::xlsxSheetNamesAreValidForExcel()
   // The chart's references name a sheet that needs quoting.
   ZVariant v;
   ZVariantInit(&v);
-  QVERIFY(ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil"}, {"Psychologie", 0.5}, {"Medizin", 0.25}}, &v)));
+  QVERIFY(
+      ZSUCCEEDED(zal3::tableFromRows({{"Studienrichtung", "Anteil"}, {"Psychologie", 0.5}, {"Medizin", 0.25}}, &v)));
   zal3::check(report->AddTable(&v, 35, nullptr));
   ZVariantClear(&v);
   zal3::check(report->Close());

@@ -28,15 +28,15 @@ datagen::Options smallOptions()
 // Sums over the generated rows that change with nearly any change of a value.
 QList<QStringList> fingerprint(fb::Database& db)
 {
-  return rows(db,
-              "select count(*), sum(KlientId), sum(BetreuerId * ThemaId + BeratungsartId * Einheit), "
-              "sum(Datum - date '2000-01-01'), sum(TerminArtId * char_length(Methoden)) from Einzelkontakt "
-              "union all select count(*), sum(Id * (AnlageDatum - Geburtsdatum)), sum(char_length(Nachname || Vorname)), "
-              "sum(coalesce(Studiumbeginn - date '2000-01-01', 0)), sum(coalesce(DefaultBetreuerId, 0)) from EinzelKlient "
-              "union all select count(*), sum(KlientId * StudienrichtungId), count(*), 0, 0 from GewaehltesStudium "
-              "union all select count(*), sum(KlientId * GruppeTerminId), 0, 0, 0 from GruppeKontakt "
-              "union all select count(*), sum(Anzahl * Id), 0, sum(LetzterKontakt - date '2000-01-01'), 0 "
-              "from Klient where Typ = '2'");
+  return rows(
+      db, "select count(*), sum(KlientId), sum(BetreuerId * ThemaId + BeratungsartId * Einheit), "
+          "sum(Datum - date '2000-01-01'), sum(TerminArtId * char_length(Methoden)) from Einzelkontakt "
+          "union all select count(*), sum(Id * (AnlageDatum - Geburtsdatum)), sum(char_length(Nachname || Vorname)), "
+          "sum(coalesce(Studiumbeginn - date '2000-01-01', 0)), sum(coalesce(DefaultBetreuerId, 0)) from EinzelKlient "
+          "union all select count(*), sum(KlientId * StudienrichtungId), count(*), 0, 0 from GewaehltesStudium "
+          "union all select count(*), sum(KlientId * GruppeTerminId), 0, 0, 0 from GruppeKontakt "
+          "union all select count(*), sum(Anzahl * Id), 0, sum(LetzterKontakt - date '2000-01-01'), 0 "
+          "from Klient where Typ = '2'");
 }
 
 }  // namespace
@@ -77,11 +77,14 @@ private slots:
     QCOMPARE(countRows(m_db, "Klient where Typ = '2'"),
              qint64(4 * (m_summary.workshopEntries + m_summary.eventEntries + m_summary.studyCheckerVisits)));
     QCOMPARE(countRows(m_db, "Klient where Typ = '1'"), countRows(m_db, "BekannterKlient"));
-    const std::pair<const char*, const char*> keyed[] = {
-        {"Klient", "GEN_KLIENTID"},           {"Einzelkontakt", "GEN_EINZELKONTAKTID"},
-        {"GewaehltesStudium", "GEN_GEWAEHLTESSTUDIUMID"}, {"GruppeKontakt", "GEN_GRUPPEKONTAKTID"},
-        {"WorkshopKontaktRaw", "GEN_WORKSHOPKONTAKTID"},  {"StudienCheckerRaw", "GEN_STUDIENCHECKERID"},
-        {"Betreuer", "GEN_BETREUERID"},       {"Thema", "GEN_THEMAID"}};
+    const std::pair<const char*, const char*> keyed[] = {{"Klient", "GEN_KLIENTID"},
+                                                         {"Einzelkontakt", "GEN_EINZELKONTAKTID"},
+                                                         {"GewaehltesStudium", "GEN_GEWAEHLTESSTUDIUMID"},
+                                                         {"GruppeKontakt", "GEN_GRUPPEKONTAKTID"},
+                                                         {"WorkshopKontaktRaw", "GEN_WORKSHOPKONTAKTID"},
+                                                         {"StudienCheckerRaw", "GEN_STUDIENCHECKERID"},
+                                                         {"Betreuer", "GEN_BETREUERID"},
+                                                         {"Thema", "GEN_THEMAID"}};
     for (const auto& [table, generator] : keyed) {
       const QString sql = QStringLiteral("select iif(max(Id) <= gen_id(%1, 0), 'ok', 'ahead') from %2")
                               .arg(QLatin1String(generator), QLatin1String(table));

@@ -83,7 +83,8 @@ private slots:
     auto art = shown<TDlgBetreuerArt>();
     QCOMPARE(art->BOList().Count(), 1);  // the delivered kind
     auto gruppen = shown<TDlgStudienrichtungsgruppen>();
-    addEntry<TDlgStudienrichtungsgruppen, TDlgNamedDetail>(*gruppen, [](TDlgNamedDetail* d) { d->edName->setText("Technik"); });
+    addEntry<TDlgStudienrichtungsgruppen, TDlgNamedDetail>(*gruppen,
+                                                           [](TDlgNamedDetail* d) { d->edName->setText("Technik"); });
     QCOMPARE(rows("select count(*) from Studienrichtungsgruppe where Id <> 0"), (QList<QStringList>{{"1"}}));
   }
 
@@ -100,7 +101,8 @@ private slots:
     QCOMPARE(ordered[2][1], QString("3"));
     QStringList names{ordered[0][0], ordered[1][0], ordered[2][0]};
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     QCOMPARE(names, sorted);
   }
 
@@ -161,7 +163,8 @@ private slots:
     betDetail->edBetreuerArt->setCurrentIndex(0);
     bet->ActAccept->trigger();
     bet->ActCancel->trigger();
-    QCOMPARE(rows("select Name, BetreuerArtId, IstAktiv from Betreuer where Id <> 0"), (QList<QStringList>{{"Frau A", "1", "T"}}));
+    QCOMPARE(rows("select Name, BetreuerArtId, IstAktiv from Betreuer where Id <> 0"),
+             (QList<QStringList>{{"Frau A", "1", "T"}}));
     test::screenshot(bet.get(), "betreuer");
   }
 
@@ -172,7 +175,8 @@ private slots:
     QString question;
     test::answerMessageBox(QMessageBox::No, &question);
     thema->ActDelete->trigger();
-    QVERIFY2(question.startsWith("Von diesem Datensatz hängen weitere Datensätze ab.\r\n1 Gruppenart(en)"), qPrintable(question));
+    QVERIFY2(question.startsWith("Von diesem Datensatz hängen weitere Datensätze ab.\r\n1 Gruppenart(en)"),
+             qPrintable(question));
     QCOMPARE(rows("select count(*) from Thema where Name = 'Motivation'"), (QList<QStringList>{{"1"}}));
   }
 };

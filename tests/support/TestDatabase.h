@@ -14,8 +14,8 @@ namespace test {
 // made by the program's own creation function; removed with the object.
 class TempDatabase {
 public:
-  TempDatabase();                       // embedded
-  explicit TempDatabase(bool create);   // create=false: only the folder and a path
+  TempDatabase();                      // embedded
+  explicit TempDatabase(bool create);  // create=false: only the folder and a path
   const fb::ConnectionParams& params() const { return m_params; }
   QString path() const { return m_params.path; }
   QString folder() const { return m_dir.path(); }

@@ -45,9 +45,9 @@ constexpr int kTopicStudienwahl = 10;  // index of "Studienwahl und Studienwechs
 
 struct Kind {
   const char* name;
-  int bericht;     // report category of single sessions, groups and workshops
-  int vBericht;    // report category of events and study-checker visits
-  int weight;      // share among single sessions after the first
+  int bericht;   // report category of single sessions, groups and workshops
+  int vBericht;  // report category of events and study-checker visits
+  int weight;    // share among single sessions after the first
 };
 
 // Report categories as delivered: 1 psychological counselling, 2 psychotherapy,
@@ -66,8 +66,15 @@ const Kind kKinds[] = {
     {"Vortrag und Präsentation", 5, 5, 0},
     {"Sonstiges", 6, 6, 5},
 };
-enum KindIndex { kErstgespraech = 0, kGruppentherapie = 4, kKrise = 5, kStudienwahl = 7, kInformation = 8,
-                 kWorkshop = 9, kVortrag = 10 };
+enum KindIndex {
+  kErstgespraech = 0,
+  kGruppentherapie = 4,
+  kKrise = 5,
+  kStudienwahl = 7,
+  kInformation = 8,
+  kWorkshop = 9,
+  kVortrag = 10
+};
 
 struct Counsellor {
   const char* name;
@@ -76,16 +83,21 @@ struct Counsellor {
 };
 
 const Counsellor kCounsellors[] = {
-    {"Mag. Anna Berger", true, 12},   {"Dr. Thomas Huber", true, 10},  {"Mag. Claudia Wagner", true, 10},
-    {"Mag. Stefan Gruber", true, 8},  {"Dr. Sabine Pichler", true, 9}, {"Mag. Martin Steiner", true, 7},
-    {"Mag. Eva Moser", true, 8},      {"Dr. Katharina Hofer", true, 6}, {"Mag. Lukas Leitner", true, 5},
-    {"Mag. Julia Bauer", true, 6},    {"Mag. Michael Fuchs", true, 4},  {"Mag. Birgit Eder", true, 3},
-    {"Mag. Daniel Schwarz", false, 2}, {"Petra Lang, BA", false, 2},    {"Markus Wolf, MA", false, 1},
+    {"Mag. Anna Berger", true, 12},    {"Dr. Thomas Huber", true, 10},   {"Mag. Claudia Wagner", true, 10},
+    {"Mag. Stefan Gruber", true, 8},   {"Dr. Sabine Pichler", true, 9},  {"Mag. Martin Steiner", true, 7},
+    {"Mag. Eva Moser", true, 8},       {"Dr. Katharina Hofer", true, 6}, {"Mag. Lukas Leitner", true, 5},
+    {"Mag. Julia Bauer", true, 6},     {"Mag. Michael Fuchs", true, 4},  {"Mag. Birgit Eder", true, 3},
+    {"Mag. Daniel Schwarz", false, 2}, {"Petra Lang, BA", false, 2},     {"Markus Wolf, MA", false, 1},
 };
 
 const char* const kFieldGroups[] = {
-    "Geistes- und Kulturwissenschaften", "Sozial- und Wirtschaftswissenschaften", "Rechtswissenschaften",
-    "Naturwissenschaften", "Technik und Ingenieurwissenschaften", "Medizin und Gesundheit", "Lehramt",
+    "Geistes- und Kulturwissenschaften",
+    "Sozial- und Wirtschaftswissenschaften",
+    "Rechtswissenschaften",
+    "Naturwissenschaften",
+    "Technik und Ingenieurwissenschaften",
+    "Medizin und Gesundheit",
+    "Lehramt",
     "Kunst und Musik",
 };
 
@@ -110,14 +122,25 @@ const QVector<University>& universities()
   static const QVector<University> u = {
       {"Universität",
        {{"Geisteswissenschaftliche Fakultät",
-         {{"Germanistik", 0, 4}, {"Anglistik und Amerikanistik", 0, 3}, {"Geschichte", 0, 3},
-          {"Philosophie", 0, 2}, {"Romanistik", 0, 2}, {"Kunstgeschichte", 0, 2}}},
+         {{"Germanistik", 0, 4},
+          {"Anglistik und Amerikanistik", 0, 3},
+          {"Geschichte", 0, 3},
+          {"Philosophie", 0, 2},
+          {"Romanistik", 0, 2},
+          {"Kunstgeschichte", 0, 2}}},
         {"Sozial- und Wirtschaftswissenschaftliche Fakultät",
-         {{"Betriebswirtschaft", 1, 9}, {"Volkswirtschaft", 1, 3}, {"Soziologie", 1, 4}, {"Psychologie", 1, 10},
+         {{"Betriebswirtschaft", 1, 9},
+          {"Volkswirtschaft", 1, 3},
+          {"Soziologie", 1, 4},
+          {"Psychologie", 1, 10},
           {"Pädagogik", 1, 6}}},
         {"Rechtswissenschaftliche Fakultät", {{"Rechtswissenschaften", 2, 10}}},
         {"Naturwissenschaftliche Fakultät",
-         {{"Biologie", 3, 5}, {"Chemie", 3, 3}, {"Physik", 3, 2}, {"Mathematik", 3, 3}, {"Geographie", 3, 2},
+         {{"Biologie", 3, 5},
+          {"Chemie", 3, 3},
+          {"Physik", 3, 2},
+          {"Mathematik", 3, 3},
+          {"Geographie", 3, 2},
           {"Pharmazie", 3, 3}}},
         {"Medizinische Fakultät", {{"Humanmedizin", 5, 8}, {"Zahnmedizin", 5, 2}, {"Pflegewissenschaft", 5, 2}}},
         {"Zentrum für Lehrerinnen- und Lehrerbildung",
@@ -128,8 +151,7 @@ const QVector<University>& universities()
         {"Fakultät für Maschinenbau und Elektrotechnik",
          {{"Maschinenbau", 4, 4}, {"Elektrotechnik", 4, 3}, {"Verfahrenstechnik", 4, 1}}},
         {"Fakultät für Architektur und Bauingenieurwesen", {{"Architektur", 4, 4}, {"Bauingenieurwesen", 4, 2}}},
-        {"Fakultät für Technische Naturwissenschaften",
-         {{"Technische Physik", 3, 1}, {"Technische Chemie", 3, 1}}}}},
+        {"Fakultät für Technische Naturwissenschaften", {{"Technische Physik", 3, 1}, {"Technische Chemie", 3, 1}}}}},
       {"Universität für Musik und darstellende Kunst",
        {{"Fakultät für Musik",
          {{"Instrumentalstudium", 7, 2}, {"Gesang", 7, 1}, {"Komposition", 7, 1}, {"Musikpädagogik", 7, 1}}},
@@ -167,54 +189,69 @@ const Titled kWorkshops[] = {
     {"Prüfungsangst bewältigen", 0},          {"Zeitmanagement im Studium", 2},
     {"Schreibwerkstatt Abschlussarbeit", 11}, {"Stressbewältigung", 3},
     {"Präsentieren ohne Lampenfieber", 12},   {"Achtsamkeit im Studienalltag", 3},
-    {"Motivation statt Aufschieben", 2},       {"Lernstrategien", 1},
+    {"Motivation statt Aufschieben", 2},      {"Lernstrategien", 1},
 };
 
 const Titled kEvents[] = {
-    {"Infostand Erstsemestrigentag", kTopicStudienwahl}, {"Tag der offenen Tür", kTopicStudienwahl},
-    {"Studieninformationsmesse", kTopicStudienwahl},      {"Vortrag Prüfungsangst", 0},
-    {"Vortrag Studienwahl", kTopicStudienwahl},           {"Infoabend für Eltern", kTopicStudienwahl},
-    {"Vortrag Stress im Studium", 3},                     {"Gesundheitstag", 3},
+    {"Infostand Erstsemestrigentag", kTopicStudienwahl},
+    {"Tag der offenen Tür", kTopicStudienwahl},
+    {"Studieninformationsmesse", kTopicStudienwahl},
+    {"Vortrag Prüfungsangst", 0},
+    {"Vortrag Studienwahl", kTopicStudienwahl},
+    {"Infoabend für Eltern", kTopicStudienwahl},
+    {"Vortrag Stress im Studium", 3},
+    {"Gesundheitstag", 3},
 };
 
 const char* const kSchools[] = {
-    "BG/BRG Nord", "BORG Süd", "HAK West", "HTL Ost", "BRG Stadtpark", "Gymnasium am Berg", "HLW Mitte",
-    "BG Rosental", "HTL Bau und Design", "BAfEP Bergstraße", "Bischöfliches Gymnasium", "HAK/HAS Zentrum",
+    "BG/BRG Nord",
+    "BORG Süd",
+    "HAK West",
+    "HTL Ost",
+    "BRG Stadtpark",
+    "Gymnasium am Berg",
+    "HLW Mitte",
+    "BG Rosental",
+    "HTL Bau und Design",
+    "BAfEP Bergstraße",
+    "Bischöfliches Gymnasium",
+    "HAK/HAS Zentrum",
 };
 
 const char* const kFamilyStates[] = {"ledig", "in Partnerschaft", "verheiratet", "geschieden", "verwitwet"};
 const int kFamilyWeights[] = {72, 17, 8, 2, 1};
 
 const char* const kPlaces[][2] = {
-    {"Graz", "8010"},      {"Wien", "1010"},     {"Linz", "4020"},    {"Salzburg", "5020"},
-    {"Innsbruck", "6020"}, {"Klagenfurt", "9020"}, {"Leoben", "8700"}, {"Villach", "9500"},
-    {"St. Pölten", "3100"}, {"Wels", "4600"},
+    {"Graz", "8010"},       {"Wien", "1010"},   {"Linz", "4020"},    {"Salzburg", "5020"},   {"Innsbruck", "6020"},
+    {"Klagenfurt", "9020"}, {"Leoben", "8700"}, {"Villach", "9500"}, {"St. Pölten", "3100"}, {"Wels", "4600"},
 };
 
 const char* const kBetreuerArtOther = "Studienberatung";
 
 const char* const kFemaleNames[] = {
-    "Anna", "Sophie", "Laura", "Julia", "Lena", "Sarah", "Katharina", "Hannah", "Lisa", "Magdalena", "Theresa",
-    "Johanna", "Elena", "Marie", "Leonie", "Viktoria", "Carina", "Nina", "Verena", "Miriam", "Eva", "Clara",
-    "Teresa", "Christina", "Melanie", "Selina", "Jasmin", "Valentina", "Emilia", "Amelie", "Paula", "Rosa",
+    "Anna",    "Sophie",    "Laura",   "Julia",     "Lena",   "Sarah",  "Katharina", "Hannah",
+    "Lisa",    "Magdalena", "Theresa", "Johanna",   "Elena",  "Marie",  "Leonie",    "Viktoria",
+    "Carina",  "Nina",      "Verena",  "Miriam",    "Eva",    "Clara",  "Teresa",    "Christina",
+    "Melanie", "Selina",    "Jasmin",  "Valentina", "Emilia", "Amelie", "Paula",     "Rosa",
 };
 const char* const kMaleNames[] = {
-    "Lukas", "Florian", "David", "Tobias", "Maximilian", "Jakob", "Simon", "Felix", "Paul", "Elias", "Fabian",
-    "Sebastian", "Philipp", "Matthias", "Daniel", "Michael", "Stefan", "Dominik", "Julian", "Moritz", "Raphael",
-    "Benjamin", "Jonas", "Leon", "Valentin", "Niklas", "Alexander", "Thomas",
+    "Lukas",   "Florian",   "David",   "Tobias",   "Maximilian", "Jakob",   "Simon",     "Felix",   "Paul",   "Elias",
+    "Fabian",  "Sebastian", "Philipp", "Matthias", "Daniel",     "Michael", "Stefan",    "Dominik", "Julian", "Moritz",
+    "Raphael", "Benjamin",  "Jonas",   "Leon",     "Valentin",   "Niklas",  "Alexander", "Thomas",
 };
 const char* const kNeutralNames[] = {"Alex", "Robin", "Kim", "Sascha", "Noah", "Luca", "Mika", "Toni"};
 const char* const kSurnames[] = {
-    "Gruber", "Huber", "Wagner", "Müller", "Pichler", "Steiner", "Moser", "Mayer", "Hofer", "Leitner", "Berger",
-    "Fuchs", "Eder", "Fischer", "Schmid", "Winkler", "Weber", "Schwarz", "Maier", "Schneider", "Reiter", "Mayr",
-    "Schmidt", "Wimmer", "Egger", "Brunner", "Lang", "Baumgartner", "Auer", "Binder", "Lechner", "Wolf",
-    "Wallner", "Aigner", "Ebner", "Koller", "Lehner", "Haas", "Schuster", "Holzer", "Kaiser", "Strasser",
-    "Pfeiffer", "Weiß", "Kern", "Novak", "Horvath", "Kovač", "Yilmaz", "Rossi", "Nowak", "Petrović",
+    "Gruber",      "Huber",     "Wagner",   "Müller",  "Pichler", "Steiner",  "Moser",    "Mayer",   "Hofer",
+    "Leitner",     "Berger",    "Fuchs",    "Eder",    "Fischer", "Schmid",   "Winkler",  "Weber",   "Schwarz",
+    "Maier",       "Schneider", "Reiter",   "Mayr",    "Schmidt", "Wimmer",   "Egger",    "Brunner", "Lang",
+    "Baumgartner", "Auer",      "Binder",   "Lechner", "Wolf",    "Wallner",  "Aigner",   "Ebner",   "Koller",
+    "Lehner",      "Haas",      "Schuster", "Holzer",  "Kaiser",  "Strasser", "Pfeiffer", "Weiß",    "Kern",
+    "Novak",       "Horvath",   "Kovač",    "Yilmaz",  "Rossi",   "Nowak",    "Petrović",
 };
 const char* const kStreets[] = {
-    "Hauptstraße", "Bahnhofstraße", "Schulgasse", "Kirchengasse", "Lindenweg", "Parkstraße", "Mozartgasse",
-    "Gartengasse", "Annenstraße", "Elisabethstraße", "Körblergasse", "Leonhardstraße", "Wiener Straße",
-    "Mühlgasse", "Rosenhain", "Sporgasse",
+    "Hauptstraße",   "Bahnhofstraße", "Schulgasse",  "Kirchengasse",    "Lindenweg",    "Parkstraße",
+    "Mozartgasse",   "Gartengasse",   "Annenstraße", "Elisabethstraße", "Körblergasse", "Leonhardstraße",
+    "Wiener Straße", "Mühlgasse",     "Rosenhain",   "Sporgasse",
 };
 
 struct Share {
@@ -224,16 +261,26 @@ struct Share {
 const Share kNationalities[] = {{"Österreich", 78}, {"Deutschland", 10}, {"Italien", 3}, {"Bosnien und Herzegowina", 2},
                                 {"Kroatien", 2},    {"Slowenien", 1},    {"Türkei", 2},  {"Ungarn", 1},
                                 {"Iran", 1}};
-const Share kSources[] = {{"Homepage", 30}, {"Freunde und Bekannte", 22}, {"Lehrveranstaltung", 10},
-                          {"Ärztin oder Arzt", 8}, {"Broschüre", 6}, {"Soziale Medien", 10},
-                          {"Studienvertretung", 8}, {"Andere Beratungsstelle", 6}};
-const Share kMethods[] = {{"Keine Angabe", 25}, {"Klärungsgespräch", 20}, {"Psychoedukation", 12},
-                          {"Ressourcenarbeit", 10}, {"Entspannungsübung", 8}, {"Kognitive Umstrukturierung", 8},
-                          {"Lösungsorientierte Gesprächsführung", 10}, {"Testdiagnostik", 4}, {"Arbeitsblatt", 3}};
-const Share kSessionNotes[] = {{"", 85}, {"Folgetermin vereinbart", 5}, {"Hausaufgabe besprochen", 3},
-                               {"Termin verschoben", 3}, {"Überweisung besprochen", 2}, {"Abschlussgespräch", 2}};
-const Share kEventNotes[] = {{"", 80}, {"viele Fragen zu Studienbeginn", 8}, {"Gruppe aus einer Schulklasse", 6},
-                             {"Eltern anwesend", 6}};
+const Share kSources[] = {
+    {"Homepage", 30}, {"Freunde und Bekannte", 22}, {"Lehrveranstaltung", 10}, {"Ärztin oder Arzt", 8},
+    {"Broschüre", 6}, {"Soziale Medien", 10},       {"Studienvertretung", 8},  {"Andere Beratungsstelle", 6}};
+const Share kMethods[] = {{"Keine Angabe", 25},
+                          {"Klärungsgespräch", 20},
+                          {"Psychoedukation", 12},
+                          {"Ressourcenarbeit", 10},
+                          {"Entspannungsübung", 8},
+                          {"Kognitive Umstrukturierung", 8},
+                          {"Lösungsorientierte Gesprächsführung", 10},
+                          {"Testdiagnostik", 4},
+                          {"Arbeitsblatt", 3}};
+const Share kSessionNotes[] = {{"", 85},
+                               {"Folgetermin vereinbart", 5},
+                               {"Hausaufgabe besprochen", 3},
+                               {"Termin verschoben", 3},
+                               {"Überweisung besprochen", 2},
+                               {"Abschlussgespräch", 2}};
+const Share kEventNotes[] = {
+    {"", 80}, {"viele Fragen zu Studienbeginn", 8}, {"Gruppe aus einer Schulklasse", 6}, {"Eltern anwesend", 6}};
 
 const char* const kWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
 const char* const kGroupTimes[] = {"16:00 - 17:30", "17:00 - 18:30", "18:00 - 19:30", "12:30 - 14:00"};
@@ -296,15 +343,17 @@ constexpr int sizeOf(const T (&)[N])
   return int(N);
 }
 
-QString text(const char* s) { return QString::fromUtf8(s); }
+QString text(const char* s)
+{
+  return QString::fromUtf8(s);
+}
 
 // A list of texts with their shares.
 class Shares {
 public:
   template <size_t N>
   explicit Shares(const Share (&items)[N]) : m_items(items), m_picker(items, [](const Share& s) { return s.weight; })
-  {
-  }
+  {}
   QString pick(Random& r) const { return text(m_items[m_picker.pick(r)].text); }
 
 private:
@@ -342,15 +391,17 @@ QString initials(const QString& name)
   return out;
 }
 
-QString flag(bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); }
+QString flag(bool b)
+{
+  return b ? QStringLiteral("T") : QStringLiteral("F");
+}
 
 // Keys as the program takes them: from the table's generator. A run of keys is
 // reserved in one step, so large tables need one round trip per run, not per row.
 int reserveKeys(fb::Transaction& tr, const char* generator, int count)
 {
-  fb::Query q(tr, QStringLiteral("select gen_id(%1, %2) as LastId from rdb$database")
-                      .arg(QLatin1String(generator))
-                      .arg(count));
+  fb::Query q(
+      tr, QStringLiteral("select gen_id(%1, %2) as LastId from rdb$database").arg(QLatin1String(generator)).arg(count));
   q.execute();
   return q.field("LastId").asInt() - count + 1;
 }
@@ -360,8 +411,7 @@ class Keys {
 public:
   Keys(fb::Transaction& tr, const char* generator)
       : m_q(tr, QStringLiteral("Select GEN_ID(%1,1) as NewId from RDB$DATABASE").arg(QLatin1String(generator)))
-  {
-  }
+  {}
   int next()
   {
     m_q.execute();
@@ -414,16 +464,16 @@ QVector<int> insertNamed(fb::Transaction& tr, const QString& table, const char* 
 // The generation
 
 struct Catalogues {
-  QVector<int> topics;                // kTopics
-  QVector<int> kinds;                 // kKinds
-  QVector<int> counsellors;           // kCounsellors
-  QVector<int> fields;                // all fields, university by university
+  QVector<int> topics;       // kTopics
+  QVector<int> kinds;        // kKinds
+  QVector<int> counsellors;  // kCounsellors
+  QVector<int> fields;       // all fields, university by university
   QVector<int> fieldWeights;
   QStringList fieldNames;
-  QVector<int> groupKinds;            // kGroupKinds
+  QVector<int> groupKinds;  // kGroupKinds
   QVector<int> familyStates;
   QVector<int> places;
-  QVector<int> appointmentKinds;      // TerminArt rows other than the placeholder
+  QVector<int> appointmentKinds;  // TerminArt rows other than the placeholder
 };
 
 struct ClientPlan {
@@ -439,10 +489,9 @@ struct ClientPlan {
 class Generator {
 public:
   Generator(fb::Database& db, const Options& o, const std::function<void(const QString&)>& progress)
-      : m_db(db), m_o(o), m_progress(progress), m_r(o.seed),
-        m_first(o.lastYear - o.years + 1, 1, 1), m_last(o.lastYear, 12, 31)
-  {
-  }
+      : m_db(db), m_o(o), m_progress(progress), m_r(o.seed), m_first(o.lastYear - o.years + 1, 1, 1),
+        m_last(o.lastYear, 12, 31)
+  {}
 
   Summary run()
   {
@@ -503,16 +552,15 @@ private:
     for (const Kind& k : kKinds)
       names << text(k.name);
     m_c.kinds = insertNamed(tr, QStringLiteral("Beratungsart"), "GEN_BERATUNGSARTID", names,
-                            QStringLiteral("BeratungsartBerichtId, VBeratungsartBerichtId"),
-                            [](fb::Query& q, int i) {
+                            QStringLiteral("BeratungsartBerichtId, VBeratungsartBerichtId"), [](fb::Query& q, int i) {
                               q.setInt("BeratungsartBerichtId", kKinds[i].bericht);
                               q.setInt("VBeratungsartBerichtId", kKinds[i].vBericht);
                             });
     m_s.counsellingKinds = int(m_c.kinds.size());
 
     // Kind 1 (psychological counselling) is delivered; the others get a kind of their own.
-    const int otherKind = insertNamed(tr, QStringLiteral("BetreuerArt"), "GEN_BETREUERARTID",
-                                      {text(kBetreuerArtOther)}).first();
+    const int otherKind =
+        insertNamed(tr, QStringLiteral("BetreuerArt"), "GEN_BETREUERARTID", {text(kBetreuerArtOther)}).first();
     names.clear();
     for (const Counsellor& c : kCounsellors)
       names << text(c.name);
@@ -535,16 +583,18 @@ private:
     fb::Query toGroup(tr, QStringLiteral("insert into ZStudienrichtungStudiengruppe (StudienrichtungId, "
                                          "StudienrichtungsgruppeId) values (:StudienrichtungId, :GruppeId)"));
     for (const University& u : universities()) {
-      const int universityId = insertNamed(tr, QStringLiteral("Universitaet"), "GEN_UNIVERSITAETID", {text(u.name)},
-                                           QStringLiteral("IstZusammengefasst"), [](fb::Query& q, int) {
-                                             q.setText("IstZusammengefasst", QStringLiteral("F"));
-                                           }).first();
+      const int universityId =
+          insertNamed(tr, QStringLiteral("Universitaet"), "GEN_UNIVERSITAETID", {text(u.name)},
+                      QStringLiteral("IstZusammengefasst"),
+                      [](fb::Query& q, int) { q.setText("IstZusammengefasst", QStringLiteral("F")); })
+              .first();
       ++m_s.universities;
       for (const Faculty& f : u.faculties) {
-        const int facultyId = insertNamed(tr, QStringLiteral("Fakultaet"), "GEN_FAKULTAETID", {text(f.name)},
-                                          QStringLiteral("UniversitaetId"), [universityId](fb::Query& q, int) {
-                                            q.setInt("UniversitaetId", universityId);
-                                          }).first();
+        const int facultyId =
+            insertNamed(tr, QStringLiteral("Fakultaet"), "GEN_FAKULTAETID", {text(f.name)},
+                        QStringLiteral("UniversitaetId"),
+                        [universityId](fb::Query& q, int) { q.setInt("UniversitaetId", universityId); })
+                .first();
         ++m_s.faculties;
         names.clear();
         for (const Field& field : f.fields)
@@ -594,8 +644,14 @@ private:
     }
     say(QStringLiteral("Kataloge angelegt: %1 Themen, %2 Beratungsarten, %3 Betreuer, %4 Universitäten, "
                        "%5 Fakultäten, %6 Studienrichtungen in %7 Gruppen, %8 Gruppenarten")
-            .arg(m_s.topics).arg(m_s.counsellingKinds).arg(m_s.counsellors).arg(m_s.universities)
-            .arg(m_s.faculties).arg(m_s.fieldsOfStudy).arg(m_s.fieldGroups).arg(m_s.groupKinds));
+            .arg(m_s.topics)
+            .arg(m_s.counsellingKinds)
+            .arg(m_s.counsellors)
+            .arg(m_s.universities)
+            .arg(m_s.faculties)
+            .arg(m_s.fieldsOfStudy)
+            .arg(m_s.fieldGroups)
+            .arg(m_s.groupKinds));
   }
 
   void clients(fb::Transaction& tr)
@@ -613,18 +669,21 @@ private:
     const Picker fieldPicker(m_c.fieldWeights, [](int w) { return w; });
     const Picker familyPicker(kFamilyWeights, [](int w) { return w; });
 
-    fb::Query client(tr, QStringLiteral(
-        "insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, Studiumbeginn, "
-        "DefaultBetreuerId, FamilienstandId, Nummer, Nachname, Vorname, Strasse, OrtId, Staatsbuergerschaft, "
-        "InBehandlungBei, InternUeberwiesenAn, ExternUeberwiesenAn, InterneGruppenTeilnahme, Rahmenbedingungen, "
-        "Aufklaerung, Befunde, Medikamente, Anmerkung, Telefonnummer, EMail, Ziel, Wechsel, AlteStudien, "
-        "InformationsQuelle, Pseudonym, Passwort, Hinweis) values (:Id, :Sex, :Geburtsdatum, :AnlageDatum, "
-        ":Status, :IstAktiv, :Studiumbeginn, :DefaultBetreuerId, :FamilienstandId, :Nummer, :Nachname, :Vorname, "
-        ":Strasse, :OrtId, :Staatsbuergerschaft, '', '', '', '', '', '', '', '', '', :Telefonnummer, :EMail, "
-        ":Ziel, :Wechsel, :AlteStudien, :InformationsQuelle, :Pseudonym, :Passwort, '')"));
-    fb::Query study(tr, QStringLiteral(
-        "insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, IstPflichtkombination) "
-        "values (:Id, :KlientId, :StudienrichtungId, :IstHauptfach, :IstPflichtkombination)"));
+    fb::Query client(
+        tr,
+        QStringLiteral(
+            "insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, Studiumbeginn, "
+            "DefaultBetreuerId, FamilienstandId, Nummer, Nachname, Vorname, Strasse, OrtId, Staatsbuergerschaft, "
+            "InBehandlungBei, InternUeberwiesenAn, ExternUeberwiesenAn, InterneGruppenTeilnahme, Rahmenbedingungen, "
+            "Aufklaerung, Befunde, Medikamente, Anmerkung, Telefonnummer, EMail, Ziel, Wechsel, AlteStudien, "
+            "InformationsQuelle, Pseudonym, Passwort, Hinweis) values (:Id, :Sex, :Geburtsdatum, :AnlageDatum, "
+            ":Status, :IstAktiv, :Studiumbeginn, :DefaultBetreuerId, :FamilienstandId, :Nummer, :Nachname, :Vorname, "
+            ":Strasse, :OrtId, :Staatsbuergerschaft, '', '', '', '', '', '', '', '', '', :Telefonnummer, :EMail, "
+            ":Ziel, :Wechsel, :AlteStudien, :InformationsQuelle, :Pseudonym, :Passwort, '')"));
+    fb::Query study(
+        tr, QStringLiteral(
+                "insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, IstPflichtkombination) "
+                "values (:Id, :KlientId, :StudienrichtungId, :IstHauptfach, :IstPflichtkombination)"));
 
     const int firstId = n > 0 ? reserveKeys(tr, "GEN_KLIENTID", n) : 0;
     Keys studyKeys(tr, "GEN_GEWAEHLTESSTUDIUMID");
@@ -636,11 +695,15 @@ private:
       p.id = firstId + i;
       p.created = created[i];
       const double u = m_r.real();
-      p.status = u < 0.76 ? QStringLiteral("S") : u < 0.84 ? QStringLiteral("U") : u < 0.93 ? QStringLiteral("W")
-                                                                                             : QStringLiteral("F");
+      p.status = u < 0.76   ? QStringLiteral("S")
+                 : u < 0.84 ? QStringLiteral("U")
+                 : u < 0.93 ? QStringLiteral("W")
+                            : QStringLiteral("F");
       const double sx = m_r.real();
-      const QString sex = sx < 0.60 ? QStringLiteral("w") : sx < 0.95 ? QStringLiteral("m")
-                                                         : sx < 0.98 ? QStringLiteral("d") : QStringLiteral("k");
+      const QString sex = sx < 0.60   ? QStringLiteral("w")
+                          : sx < 0.95 ? QStringLiteral("m")
+                          : sx < 0.98 ? QStringLiteral("d")
+                                      : QStringLiteral("k");
       // Ages 18 to 45 at the first interview, most in their twenties.
       const int age = 18 + int(27.0 * std::pow(m_r.real(), 2.5));
       const QDate birth = p.created.addYears(-age).addDays(-m_r.below(365));
@@ -660,9 +723,10 @@ private:
         yearOfNumber = p.created.year();
         numberInYear = 0;
       }
-      const QString number = QStringLiteral("%1/%2").arg(yearOfNumber % 100, 2, 10, QLatin1Char('0'))
+      const QString number = QStringLiteral("%1/%2")
+                                 .arg(yearOfNumber % 100, 2, 10, QLatin1Char('0'))
                                  .arg(++numberInYear, 4, 10, QLatin1Char('0'));
-      const QString first = sex == QLatin1String("w") ? text(kFemaleNames[m_r.below(sizeOf(kFemaleNames))])
+      const QString first = sex == QLatin1String("w")   ? text(kFemaleNames[m_r.below(sizeOf(kFemaleNames))])
                             : sex == QLatin1String("m") ? text(kMaleNames[m_r.below(sizeOf(kMaleNames))])
                                                         : text(kNeutralNames[m_r.below(sizeOf(kNeutralNames))]);
       const QString last = text(kSurnames[m_r.below(sizeOf(kSurnames))]);
@@ -691,7 +755,8 @@ private:
       else
         client.setInt("OrtId", m_c.places[m_r.below(int(m_c.places.size()))]);
       client.setText("Staatsbuergerschaft", m_nationalities.pick(m_r));
-      client.setText("Telefonnummer", QStringLiteral("+43 6%1 %2").arg(m_r.between(50, 99)).arg(m_r.between(1000000, 9999999)));
+      client.setText("Telefonnummer",
+                     QStringLiteral("+43 6%1 %2").arg(m_r.between(50, 99)).arg(m_r.between(1000000, 9999999)));
       client.setText("EMail", QStringLiteral("%1.%2%3@example.org").arg(ascii(first), ascii(last)).arg(m_r.below(100)));
       if (studying)
         client.setInt("Ziel", m_r.chance(0.45) ? 0 : m_r.chance(0.55) ? 1 : m_r.between(2, 4));
@@ -701,9 +766,9 @@ private:
       client.setText("AlteStudien", change > 0 ? m_c.fieldNames[fieldPicker.pick(m_r)] : QString());
       client.setText("InformationsQuelle", m_sources.pick(m_r));
       client.setText("Pseudonym", m_r.chance(0.03) ? QStringLiteral("%1 %2.")
-                                                          .arg(text(kNeutralNames[m_r.below(sizeOf(kNeutralNames))]))
-                                                          .arg(QChar(u'A' + m_r.below(26)))
-                                                    : QString());
+                                                         .arg(text(kNeutralNames[m_r.below(sizeOf(kNeutralNames))]))
+                                                         .arg(QChar(u'A' + m_r.below(26)))
+                                                   : QString());
       client.setText("Passwort", m_r.chance(0.2) ? QStringLiteral("Code-%1").arg(m_r.between(1000, 9999)) : QString());
       client.execute();
       ++m_s.clients;
@@ -728,7 +793,9 @@ private:
         }
       }
     }
-    say(QStringLiteral("%1 Klienten mit %2 gewählten Studienrichtungen angelegt").arg(m_s.clients).arg(m_s.chosenStudies));
+    say(QStringLiteral("%1 Klienten mit %2 gewählten Studienrichtungen angelegt")
+            .arg(m_s.clients)
+            .arg(m_s.chosenStudies));
   }
 
   void sessions(fb::Transaction& tr)
@@ -743,7 +810,8 @@ private:
     const int base = total >= n ? 1 : 0;
     QVector<double> weights(n);
     for (int i = 0; i < n; ++i)
-      weights[i] = (std::pow(m_r.real(), 3.0) + 0.01) * qMin(1.0, double(m_plans[i].created.daysTo(m_last) + 30) / 365.0);
+      weights[i] =
+          (std::pow(m_r.real(), 3.0) + 0.01) * qMin(1.0, double(m_plans[i].created.daysTo(m_last) + 30) / 365.0);
     const Picker clientPicker(weights);
     for (ClientPlan& p : m_plans)
       p.sessions = base;
@@ -759,10 +827,12 @@ private:
       aw << (i < sizeOf(appointmentWeights) ? appointmentWeights[i] : 1);
     const Picker appointmentKind(aw, [](int w) { return w; });
 
-    fb::Query q(tr, QStringLiteral(
-        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung, "
-        "TerminArtId, Methoden) values (:Id, :KlientId, :BetreuerId, :ThemaId, :BeratungsartId, :Einheit, :Datum, "
-        ":Anmerkung, :TerminArtId, :Methoden)"));
+    fb::Query q(
+        tr,
+        QStringLiteral(
+            "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung, "
+            "TerminArtId, Methoden) values (:Id, :KlientId, :BetreuerId, :ThemaId, :BeratungsartId, :Einheit, :Datum, "
+            ":Anmerkung, :TerminArtId, :Methoden)"));
     int id = reserveKeys(tr, "GEN_EINZELKONTAKTID", total);
     const int step = qMax(50000, total / 4);
     for (const ClientPlan& p : m_plans) {
@@ -774,8 +844,8 @@ private:
       QDate date = p.created;
       for (int k = 0; k < p.sessions; ++k) {
         if (k > 0)
-          date = workday(qMin(m_last, date.addDays(m_r.between(qMax(1, gap / 2), qMax(1, gap * 3 / 2)))),
-                         p.created, m_last);
+          date = workday(qMin(m_last, date.addDays(m_r.between(qMax(1, gap / 2), qMax(1, gap * 3 / 2)))), p.created,
+                         m_last);
         const int counsellor = p.counsellor >= 0 && m_r.chance(0.88) ? p.counsellor : counsellorPicker.pick(m_r);
         const int topic = m_r.chance(0.75) ? p.topic : topicPicker.pick(m_r);
         const int kind = k == 0 ? int(kErstgespraech) : m_r.chance(0.7) ? p.kind : kindPicker.pick(m_r);
@@ -805,17 +875,20 @@ private:
       return;
     const int count = qMax(m_o.years, n / 200);
     const Picker leaderPicker(kCounsellors, [](const Counsellor& c) { return c.psychological ? c.weight : 0; });
-    fb::Query info(tr, QStringLiteral(
-        "insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, LaufzeitVon, LaufzeitBis, "
-        "Wochentage, Uhrzeit, Namenskurzzeichen, IstAktiv, LaufendeNummer) values (:Id, :Kurzbezeichnung, "
-        ":GruppeArtId, :BetreuerId, :LaufzeitVon, :LaufzeitBis, :Wochentage, :Uhrzeit, :Namenskurzzeichen, "
-        ":IstAktiv, :LaufendeNummer)"));
+    fb::Query info(
+        tr,
+        QStringLiteral(
+            "insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, LaufzeitVon, LaufzeitBis, "
+            "Wochentage, Uhrzeit, Namenskurzzeichen, IstAktiv, LaufendeNummer) values (:Id, :Kurzbezeichnung, "
+            ":GruppeArtId, :BetreuerId, :LaufzeitVon, :LaufzeitBis, :Wochentage, :Uhrzeit, :Namenskurzzeichen, "
+            ":IstAktiv, :LaufendeNummer)"));
     fb::Query member(tr, QStringLiteral("insert into GruppeKlient (KlientId, GruppeInformationId, PosInList) "
                                         "values (:KlientId, :GruppeInformationId, :PosInList)"));
-    fb::Query date(tr, QStringLiteral(
-        "insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, Anmerkung, "
-        "IstAktiv, GruppeInformationId) values (:Id, :Name, :PosInList, :GruppeArtId, :Einheit, :BetreuerId, "
-        ":Datum, :Anmerkung, :IstAktiv, :GruppeInformationId)"));
+    fb::Query date(
+        tr, QStringLiteral(
+                "insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, Anmerkung, "
+                "IstAktiv, GruppeInformationId) values (:Id, :Name, :PosInList, :GruppeArtId, :Einheit, :BetreuerId, "
+                ":Datum, :Anmerkung, :IstAktiv, :GruppeInformationId)"));
     fb::Query attendance(tr, QStringLiteral("insert into GruppeKontakt (Id, GruppeTerminId, KlientId, Anmerkung) "
                                             "values (:Id, :GruppeTerminId, :KlientId, :Anmerkung)"));
     Keys groupKeys(tr, "GEN_GRUPPEINFORMATIONID");
@@ -828,8 +901,8 @@ private:
       const int dates = m_r.between(8, 12);
       const QDate start = dateInYear(g, 7 * dates);
       const bool active = start.year() == m_o.lastYear;
-      const QString name = QStringLiteral("%1 %2/%3").arg(text(kind.shortName)).arg(start.year())
-                               .arg(++numberOfKind[kindIndex]);
+      const QString name =
+          QStringLiteral("%1 %2/%3").arg(text(kind.shortName)).arg(start.year()).arg(++numberOfKind[kindIndex]);
       const QDate end = start.addDays(7 * (dates - 1));
       const int groupId = groupKeys.next();
       info.setInt("Id", groupId);
@@ -870,7 +943,8 @@ private:
       for (int d = 0; d < dates; ++d) {
         const QDate day = start.addDays(7 * d);
         date.setInt("Id", firstDate + d);
-        date.setText("Name", QStringLiteral("%1-%2-%3").arg(name).arg(d + 1).arg(day.toString(QStringLiteral("dd.MM.yyyy"))));
+        date.setText("Name",
+                     QStringLiteral("%1-%2-%3").arg(name).arg(d + 1).arg(day.toString(QStringLiteral("dd.MM.yyyy"))));
         date.setInt("PosInList", d + 1);
         date.setInt("GruppeArtId", m_c.groupKinds[kindIndex]);
         date.setInt("Einheit", kind.units);
@@ -899,7 +973,9 @@ private:
       }
     }
     say(QStringLiteral("%1 Gruppen mit %2 Terminen und %3 Teilnahmen angelegt")
-            .arg(m_s.groups).arg(m_s.groupDates).arg(m_s.groupAttendances));
+            .arg(m_s.groups)
+            .arg(m_s.groupDates)
+            .arg(m_s.groupAttendances));
   }
 
   void workshops(fb::Transaction& tr)
@@ -908,15 +984,17 @@ private:
       return;
     const int count = qMax(m_o.years, m_o.clients / 100);
     const Picker leaderPicker(kCounsellors, [](const Counsellor& c) { return c.psychological ? c.weight : 0; });
-    fb::Query workshop(tr, QStringLiteral(
-        "insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) "
-        "values (:Id, :Name, :PosInList, :Datum, :IstAktiv, :BetreuerId, :ThemaId)"));
+    fb::Query workshop(
+        tr, QStringLiteral("insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) "
+                           "values (:Id, :Name, :PosInList, :Datum, :IstAktiv, :BetreuerId, :ThemaId)"));
     // Entries go through the view: its trigger creates the four head-count clients.
-    fb::Query entry(tr, QStringLiteral(
-        "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, "
-        "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, Status) values (:Id, :WorkshopTerminId, "
-        ":Einheit, :KlientAlter, :AnzahlMaennlich, :AnzahlWeiblich, :AnzahlDivers, :AnzahlKeineAngabe, "
-        ":BeratungsartId, :Status)"));
+    fb::Query entry(
+        tr,
+        QStringLiteral(
+            "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, "
+            "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, Status) values (:Id, :WorkshopTerminId, "
+            ":Einheit, :KlientAlter, :AnzahlMaennlich, :AnzahlWeiblich, :AnzahlDivers, :AnzahlKeineAngabe, "
+            ":BeratungsartId, :Status)"));
     Keys workshopKeys(tr, "GEN_WORKSHOPTERMINID");
     Keys entryKeys(tr, "GEN_WORKSHOPKONTAKTID");
     int pos = nextPosInList(tr, QStringLiteral("WorkshopTermin"));
@@ -960,14 +1038,18 @@ private:
       return;
     const int count = qMax(m_o.years, m_o.clients / 100);
     const Picker counsellorPicker(kCounsellors, [](const Counsellor& c) { return c.weight; });
-    fb::Query event(tr, QStringLiteral(
-        "insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, Anmerkung, IstAktiv) "
-        "values (:Id, :Name, :PosInList, :Datum, :Einheit, :BetreuerId, :Anmerkung, :IstAktiv)"));
-    fb::Query entry(tr, QStringLiteral(
-        "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, AnzahlMaennlich, AnzahlWeiblich, "
-        "AnzahlDivers, AnzahlKeineAngabe, KlientAlter, Anmerkung, BeratungsartId, ThemaId, Status) values (:Id, "
-        ":VeranstaltungTerminId, :AnzahlMaennlich, :AnzahlWeiblich, :AnzahlDivers, :AnzahlKeineAngabe, "
-        ":KlientAlter, :Anmerkung, :BeratungsartId, :ThemaId, :Status)"));
+    fb::Query event(
+        tr,
+        QStringLiteral(
+            "insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, Anmerkung, IstAktiv) "
+            "values (:Id, :Name, :PosInList, :Datum, :Einheit, :BetreuerId, :Anmerkung, :IstAktiv)"));
+    fb::Query entry(
+        tr,
+        QStringLiteral(
+            "insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, AnzahlMaennlich, AnzahlWeiblich, "
+            "AnzahlDivers, AnzahlKeineAngabe, KlientAlter, Anmerkung, BeratungsartId, ThemaId, Status) values (:Id, "
+            ":VeranstaltungTerminId, :AnzahlMaennlich, :AnzahlWeiblich, :AnzahlDivers, :AnzahlKeineAngabe, "
+            ":KlientAlter, :Anmerkung, :BeratungsartId, :ThemaId, :Status)"));
     Keys eventKeys(tr, "GEN_VERANSTALTUNGTERMINID");
     Keys entryKeys(tr, "GEN_VERANSTALTUNGKONTAKTID");
     int pos = nextPosInList(tr, QStringLiteral("VeranstaltungTermin"));
@@ -1014,11 +1096,12 @@ private:
       return;
     const int count = qMax(m_o.years, m_o.clients / 80);
     const Picker counsellorPicker(kCounsellors, [](const Counsellor& c) { return c.psychological ? 1 : 4; });
-    fb::Query visit(tr, QStringLiteral(
-        "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-        "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values (:Id, :Datum, :Schule, "
-        ":Einheit, :KlientAlter, :AnzahlMaennlich, :AnzahlWeiblich, :AnzahlDivers, :AnzahlKeineAngabe, "
-        ":BeratungsartId, :BetreuerId, :ThemaId)"));
+    fb::Query visit(
+        tr, QStringLiteral(
+                "insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+                "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values (:Id, :Datum, :Schule, "
+                ":Einheit, :KlientAlter, :AnzahlMaennlich, :AnzahlWeiblich, :AnzahlDivers, :AnzahlKeineAngabe, "
+                ":BeratungsartId, :BetreuerId, :ThemaId)"));
     const int first = reserveKeys(tr, "GEN_STUDIENCHECKERID", count);
     for (int i = 0; i < count; ++i) {
       visit.setInt("Id", first + i);

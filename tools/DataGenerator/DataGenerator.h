@@ -17,10 +17,10 @@ namespace datagen {
 
 struct Options {
   int clients = 2000;
-  int sessions = 20000;          // single sessions (Einzelkontakt)
-  int years = 5;                 // the sessions cover the full calendar years ...
+  int sessions = 20000;                        // single sessions (Einzelkontakt)
+  int years = 5;                               // the sessions cover the full calendar years ...
   int lastYear = QDate::currentDate().year();  // ... up to and including this one
-  quint32 seed = 1;              // the same seed and options give the same rows
+  quint32 seed = 1;                            // the same seed and options give the same rows
 };
 
 struct Summary {
@@ -55,8 +55,7 @@ public:
 // when it already has clients, and throws std::invalid_argument for options
 // out of range; fb::Error from the engine rolls the running phase back.
 // progress receives one German line per phase.
-Summary generate(fb::Database& db, const Options& options,
-                 const std::function<void(const QString&)>& progress = {});
+Summary generate(fb::Database& db, const Options& options, const std::function<void(const QString&)>& progress = {});
 
 // Runs spSetupSitzung over one calendar year in a transaction that is rolled
 // back, and counts the work-table rows by session kind (E, G, V, W, C).

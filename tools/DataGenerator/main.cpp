@@ -68,8 +68,9 @@ int main(int argc, char* argv[])
       {QStringLiteral("password-env"), QStringLiteral("Umgebungsvariable mit dem Kennwort des Benutzers."),
        QStringLiteral("VAR")},
   });
-  parser.addPositionalArgument(QStringLiteral("datenbank"),
-                               QStringLiteral("Datenbankdatei (bei einem Server: der Pfad, wie ihn der Server sieht)."));
+  parser.addPositionalArgument(
+      QStringLiteral("datenbank"),
+      QStringLiteral("Datenbankdatei (bei einem Server: der Pfad, wie ihn der Server sieht)."));
   parser.process(app);
 
   const QStringList files = parser.positionalArguments();
@@ -138,27 +139,53 @@ int main(int argc, char* argv[])
     const QMap<QString, qint64> kinds = datagen::sessionKindsOfYear(db, o.lastYear);
     db.detach();
 
-    out() << Qt::endl << "Zusammenfassung" << Qt::endl
-          << QStringLiteral("  Klienten:               %1 (%2 gewählte Studienrichtungen)").arg(s.clients).arg(s.chosenStudies) << Qt::endl
-          << QStringLiteral("  Einzelsitzungen:        %1 in %2 Jahren bis %3").arg(s.sessions).arg(o.years).arg(o.lastYear) << Qt::endl
-          << QStringLiteral("  Gruppen:                %1 mit %2 Terminen, %3 Teilnahmen").arg(s.groups).arg(s.groupDates).arg(s.groupAttendances) << Qt::endl
-          << QStringLiteral("  Workshops:              %1 mit %2 Einträgen").arg(s.workshops).arg(s.workshopEntries) << Qt::endl
-          << QStringLiteral("  Veranstaltungen:        %1 mit %2 Einträgen").arg(s.events).arg(s.eventEntries) << Qt::endl
+    out() << Qt::endl
+          << "Zusammenfassung" << Qt::endl
+          << QStringLiteral("  Klienten:               %1 (%2 gewählte Studienrichtungen)")
+                 .arg(s.clients)
+                 .arg(s.chosenStudies)
+          << Qt::endl
+          << QStringLiteral("  Einzelsitzungen:        %1 in %2 Jahren bis %3")
+                 .arg(s.sessions)
+                 .arg(o.years)
+                 .arg(o.lastYear)
+          << Qt::endl
+          << QStringLiteral("  Gruppen:                %1 mit %2 Terminen, %3 Teilnahmen")
+                 .arg(s.groups)
+                 .arg(s.groupDates)
+                 .arg(s.groupAttendances)
+          << Qt::endl
+          << QStringLiteral("  Workshops:              %1 mit %2 Einträgen").arg(s.workshops).arg(s.workshopEntries)
+          << Qt::endl
+          << QStringLiteral("  Veranstaltungen:        %1 mit %2 Einträgen").arg(s.events).arg(s.eventEntries)
+          << Qt::endl
           << QStringLiteral("  Studienchecker:         %1 Besuche").arg(s.studyCheckerVisits) << Qt::endl
           << QStringLiteral("  Kataloge:               %1 Themen, %2 Beratungsarten, %3 Betreuer, %4 Universitäten, "
                             "%5 Fakultäten, %6 Studienrichtungen, %7 Studienrichtungsgruppen, %8 Gruppenarten")
-                 .arg(s.topics).arg(s.counsellingKinds).arg(s.counsellors).arg(s.universities).arg(s.faculties)
-                 .arg(s.fieldsOfStudy).arg(s.fieldGroups).arg(s.groupKinds) << Qt::endl;
+                 .arg(s.topics)
+                 .arg(s.counsellingKinds)
+                 .arg(s.counsellors)
+                 .arg(s.universities)
+                 .arg(s.faculties)
+                 .arg(s.fieldsOfStudy)
+                 .arg(s.fieldGroups)
+                 .arg(s.groupKinds)
+          << Qt::endl;
     QStringList kindTexts;
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
       kindTexts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
-    out() << QStringLiteral("  Sitzungen %1:         %2").arg(o.lastYear).arg(kindTexts.join(QStringLiteral(", "))) << Qt::endl
+    out() << QStringLiteral("  Sitzungen %1:         %2").arg(o.lastYear).arg(kindTexts.join(QStringLiteral(", ")))
+          << Qt::endl
           << QStringLiteral("  Zeit:                   %1 s zum Füllen, %2 s insgesamt")
-                 .arg(double(fillMs) / 1000.0, 0, 'f', 1).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1) << Qt::endl;
+                 .arg(double(fillMs) / 1000.0, 0, 'f', 1)
+                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
+          << Qt::endl;
 
     // Every kind that was generated must reach the evaluation of the last year.
-    const std::pair<const char*, int> expected[] = {{"E", s.sessions}, {"G", s.groupAttendances},
-                                                    {"W", s.workshopEntries}, {"V", s.eventEntries},
+    const std::pair<const char*, int> expected[] = {{"E", s.sessions},
+                                                    {"G", s.groupAttendances},
+                                                    {"W", s.workshopEntries},
+                                                    {"V", s.eventEntries},
                                                     {"C", s.studyCheckerVisits}};
     QStringList missing;
     for (const auto& [art, generated] : expected)
@@ -166,7 +193,8 @@ int main(int argc, char* argv[])
         missing << QString::fromLatin1(art);
     if (!missing.isEmpty()) {
       err() << QStringLiteral("Die Auswertungsvorbereitung für %1 liefert keine Sitzungen der Art %2.")
-                   .arg(o.lastYear).arg(missing.join(QStringLiteral(", ")))
+                   .arg(o.lastYear)
+                   .arg(missing.join(QStringLiteral(", ")))
             << Qt::endl;
       return 1;
     }

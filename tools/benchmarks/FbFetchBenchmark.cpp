@@ -104,7 +104,8 @@ Totals readDirectly(fb::Database& db)
   fb::Transaction tr(db);
   tr.start();
   CheckStatusWrapper st(fb::master()->getStatus());
-  IStatement* stmt = db.handle()->prepare(&st, tr.handle(), 0, kSelect, SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+  IStatement* stmt =
+      db.handle()->prepare(&st, tr.handle(), 0, kSelect, SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
   IMessageMetadata* meta = stmt->getOutputMetadata(&st);
   unsigned off[10], nul[10];
   for (unsigned i = 0; i < 10; ++i) {

@@ -13,25 +13,25 @@ namespace zal3 {
 // released with the object.
 class Query {
 public:
-    Query(IZAL3Connection *connection, const QString &statement);
-    ~Query();
-    Query(const Query &) = delete;
-    Query &operator=(const Query &) = delete;
+  Query(IZAL3Connection* connection, const QString& statement);
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
 
-    void open();
-    void close();
-    bool eof() const;
-    void next();
-    void exec();
-    // The named column of the current row; a database null is a null QVariant.
-    QVariant value(const QString &column) const;
+  void open();
+  void close();
+  bool eof() const;
+  void next();
+  void exec();
+  // The named column of the current row; a database null is a null QVariant.
+  QVariant value(const QString& column) const;
 
-    void setInt(const QString &name, int value);
-    void setDate(const QString &name, const QDate &value);
-    void setText(const QString &name, const QString &value);
+  void setInt(const QString& name, int value);
+  void setDate(const QString& name, const QDate& value);
+  void setText(const QString& name, const QString& value);
 
 private:
-    IZAL3Query *m_query = nullptr;
+  IZAL3Query* m_query = nullptr;
 };
 
-} // namespace zal3
+}  // namespace zal3

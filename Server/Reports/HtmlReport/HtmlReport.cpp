@@ -1,6 +1,5 @@
 #include "Server/Reports/HtmlReport/HtmlReport.h"
 
-
 namespace {
 
 QString esc(const QString& s)
@@ -33,18 +32,27 @@ QString barChart(const reports::Table& t)
   const int height = rowHeight * rows + 8;
   QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" width=\"%1\" height=\"%2\" "
                                "role=\"img\" aria-label=\"%3\">")
-                    .arg(labelWidth + barWidth + 80).arg(height).arg(esc(t.header.value(t.chartColumn)));
+                    .arg(labelWidth + barWidth + 80)
+                    .arg(height)
+                    .arg(esc(t.header.value(t.chartColumn)));
   for (int r = 0; r < rows; ++r) {
     const QVariantList& row = t.rows[r];
     const double v = valueOf(row);
     const int w = max > 0 ? int(barWidth * v / max + 0.5) : 0;
     const int y = 4 + r * rowHeight;
     svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
-               .arg(labelWidth - 6).arg(y + 15).arg(esc(reports::displayText(row.value(0))));
+               .arg(labelWidth - 6)
+               .arg(y + 15)
+               .arg(esc(reports::displayText(row.value(0))));
     svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#4a7ab5\"/>")
-               .arg(labelWidth).arg(y + 2).arg(w).arg(rowHeight - 6);
+               .arg(labelWidth)
+               .arg(y + 2)
+               .arg(w)
+               .arg(rowHeight - 6);
     svg += QStringLiteral("<text x=\"%1\" y=\"%2\">%3</text>")
-               .arg(labelWidth + w + 6).arg(y + 15).arg(esc(reports::displayText(row.value(t.chartColumn))));
+               .arg(labelWidth + w + 6)
+               .arg(y + 15)
+               .arg(esc(reports::displayText(row.value(t.chartColumn))));
   }
   return svg + QStringLiteral("</svg>\n");
 }
@@ -100,7 +108,8 @@ QString TZAL3HtmlReport::render(const QList<reports::Section>& sections)
       "p.note{font-style:italic;font-size:10pt}\n"
       "svg.chart text{font-size:10pt;font-family:sans-serif}\n"
       "@page{size:A4 landscape;margin:1cm}\n"
-      "@media print{body{margin:0;font-size:9pt}h2{page-break-before:always}table{page-break-inside:avoid;font-size:8pt}"
+      "@media "
+      "print{body{margin:0;font-size:9pt}h2{page-break-before:always}table{page-break-inside:avoid;font-size:8pt}"
       "div.wide{overflow:visible}}\n"
       "</style>\n</head>\n<body>\n");
   for (const reports::Section& s : sections) {

@@ -3,7 +3,8 @@
 #include "Server/Reports/ReportBase.h"
 
 // {9D3B6A41-7C2E-4F8B-A1D5-3E6F0B2C8D47}
-static const ZGuid CLSID_ZAL3HtmlReport = {0x9D3B6A41, 0x7C2E, 0x4F8B, {0xA1, 0xD5, 0x3E, 0x6F, 0x0B, 0x2C, 0x8D, 0x47}};
+static const ZGuid CLSID_ZAL3HtmlReport = {
+    0x9D3B6A41, 0x7C2E, 0x4F8B, {0xA1, 0xD5, 0x3E, 0x6F, 0x0B, 0x2C, 0x8D, 0x47}};
 
 // One self-contained HTML file per run: sections as chapters, tables with a
 // header row and a label column, distributions also as inline SVG bar charts.

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int kMaxSheetName = 31;         // Excel's limit
-constexpr double kLineHeight = 15;        // points, the default row height
-constexpr int kRowPixels = 20;            // the same in pixels
-constexpr int kChartWidth = 600;          // pixels
-constexpr double kChartDefaultWidth = 480, kChartDefaultHeight = 288;   // what the library's scale 1 means
+constexpr int kMaxSheetName = 31;                                      // Excel's limit
+constexpr double kLineHeight = 15;                                     // points, the default row height
+constexpr int kRowPixels = 20;                                         // the same in pixels
+constexpr int kChartWidth = 600;                                       // pixels
+constexpr double kChartDefaultWidth = 480, kChartDefaultHeight = 288;  // what the library's scale 1 means
 constexpr lxw_color_t kBarColour = 0x4A7AB5;
 
 QString sheetName(const QString& title, const QStringList& taken)
@@ -44,7 +44,8 @@ QString sheetName(const QString& title, const QStringList& taken)
     base = QStringLiteral("Bericht");
   // "History" is reserved for Excel's change tracking.
   const auto isTaken = [&](const QString& name) {
-    return name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0 || taken.contains(name, Qt::CaseInsensitive);
+    return name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0 ||
+           taken.contains(name, Qt::CaseInsensitive);
   };
   QString name = tidy(cut(base, kMaxSheetName));
   for (int i = 2; isTaken(name); ++i) {
@@ -100,7 +101,7 @@ QList<double> columnWidths(const reports::Section& section)
 // Lines a column label takes when wrapped at the spaces into a column this wide.
 int wrappedLines(const QString& text, double width)
 {
-  const double room = width - 2;   // bold text runs wider than the width's digits
+  const double room = width - 2;  // bold text runs wider than the width's digits
   int lines = 1;
   double used = 0;
   for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
@@ -222,10 +223,7 @@ private:
   }
 
   // The library is handed plain C strings; these stay alive until the file is written.
-  const char* keep(const QString& s)
-  {
-    return m_strings.emplace_back(s.toUtf8()).constData();
-  }
+  const char* keep(const QString& s) { return m_strings.emplace_back(s.toUtf8()).constData(); }
 
   void note(lxw_error error)
   {

@@ -3,7 +3,8 @@
 #include "Server/Reports/ReportBase.h"
 
 // {41A3D0BD-74AD-41AA-AE0D-B052E0D40181}
-static const ZGuid CLSID_ZAL3XlsxReport = {0x41A3D0BD, 0x74AD, 0x41AA, {0xAE, 0x0D, 0xB0, 0x52, 0xE0, 0xD4, 0x01, 0x81}};
+static const ZGuid CLSID_ZAL3XlsxReport = {
+    0x41A3D0BD, 0x74AD, 0x41AA, {0xAE, 0x0D, 0xB0, 0x52, 0xE0, 0xD4, 0x01, 0x81}};
 
 // An Excel workbook per run: one worksheet per section, tables with a header
 // row and a label column and their numbers as numbers, so the results can be
