@@ -37,7 +37,13 @@ bool Verify(const QString& storedHash, const QString& password)
 
 bool IsHash(const QString& stored)
 {
-  return stored.startsWith(QLatin1String("$argon2"));
+  // The full parse: a password as typed may well begin with "$argon2id$".
+  if (!stored.startsWith(QLatin1String("$argon2id$")))
+    return false;
+  ensureSodium();
+  const QByteArray text = stored.toLatin1();
+  return crypto_pwhash_str_needs_rehash(text.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 }  // namespace velmora::passwords

@@ -8,7 +8,8 @@ namespace velmora::passwords {
 
 QString Hash(const QString& password);
 bool Verify(const QString& storedHash, const QString& password);
-// Whether a stored value is a hash (rows of older databases hold the password as typed).
+// Whether a stored value is an Argon2id hash (rows of older databases hold the
+// password as typed).
 bool IsHash(const QString& stored);
 
 }  // namespace velmora::passwords

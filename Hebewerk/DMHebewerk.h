@@ -25,6 +25,8 @@ public:
   void Rollback();
   void ExecuteStmt(const QString& sql);
   int Count(const QString& sql);  // first column of the first row, in the open transaction
+  // For statements with parameters, once connected.
+  fb::Transaction& Transaction() { return *m_transaction; }
   int GetMajorVersion();
   int GetMinorVersion();
 

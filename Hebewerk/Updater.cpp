@@ -1,11 +1,14 @@
 #include "Hebewerk/Updater.h"
 
+#include "Framework/PasswordHash.h"
 #include "Framework/SharedSettings.h"
 #include "Framework/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbQuery.h"
 
 #include <QFile>
 #include <QStringList>
+#include <utility>
 
 namespace hebewerk {
 
@@ -86,8 +89,10 @@ void TUpdater::runAll()
     m_sink(QStringLiteral("Passende Hauptversion gefunden."));
     for (int level = 0; level <= 5; ++level)
       runUpdate(level);
-    if (m_db.GetMinorVersion() == 6)
+    if (m_db.GetMinorVersion() == 6) {
       widenPasswordColumn();
+      hashPasswords();
+    }
   } else {
     m_sink(QStringLiteral("Falsche Hauptversion der Datenbank. Konvertierung abgebrochen"));
   }
@@ -147,6 +152,33 @@ void TUpdater::widenPasswordColumn()
   if (length < 255)
     m_db.ExecuteStmt(QStringLiteral("alter table Anwender alter Passwort type varchar(255)"));
   transaction.commit();
+}
+
+// Older databases hold the passwords as typed, and login hashes only the row
+// of the user who logs in: one who never does would keep it in clear for good.
+// Null (the placeholder user) stays null; an empty password is a password.
+void TUpdater::hashPasswords()
+{
+  TTransactionGuard transaction(m_db);
+  QList<std::pair<int, QString>> clear;
+  {
+    fb::Query q(m_db.Transaction(),
+                QStringLiteral("select Id, Passwort from Anwender where Passwort is not null order by Id"));
+    fb::Cursor cursor(q);
+    for (; !q.eof(); q.next()) {
+      const QString stored = q.field("Passwort").asText();
+      if (!velmora::passwords::IsHash(stored))
+        clear.append({q.field("Id").asInt(), stored});
+    }
+  }
+  fb::Query update(m_db.Transaction(), QStringLiteral("update Anwender set Passwort = :Passwort where Id = :Id"));
+  for (const auto& [id, password] : clear) {
+    update.setText(QStringLiteral("Passwort"), velmora::passwords::Hash(password));
+    update.setInt(QStringLiteral("Id"), id);
+    update.execute();
+  }
+  transaction.commit();
+  m_sink(QStringLiteral("Kennwörter verschlüsselt: %1.").arg(clear.size()));
 }
 
 }  // namespace hebewerk

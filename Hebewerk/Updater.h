@@ -37,6 +37,7 @@ private:
   void runUpdate(int level);
   void runSteps(const QList<TUpdateStep>& steps);
   void widenPasswordColumn();
+  void hashPasswords();
 
   TDMBase& m_db;
   QString m_settingsFolder;

@@ -269,10 +269,18 @@ private slots:
                 "values (900, 'alt', 9, 'klartext', 'F', 0)",
                 fb::Query::ParamMode::Off)
           .execute();
+      fb::Query(TGlobalState::Current()->DMMain()->Transaction(),
+                "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                "values (901, 'aehnlich', 9, '$argon2id$v=19$m=1$kurz', 'F', 0)",
+                fb::Query::ParamMode::Off)
+          .execute();
     });
     QVERIFY(velmora::Authenticate(layer, "alt", "klartext"));
     QVERIFY(rows("select Passwort from Anwender where Id = 900")[0][0].startsWith("$argon2id$"));
     QVERIFY(velmora::Authenticate(layer, "alt", "klartext"));
+    // Typed text that merely looks like a hash is a password as well.
+    QVERIFY(velmora::Authenticate(layer, "aehnlich", "$argon2id$v=19$m=1$kurz"));
+    QVERIFY(velmora::Authenticate(layer, "aehnlich", "$argon2id$v=19$m=1$kurz"));
     QCOMPARE(rows("select count(*) from Anwender where Id <> 0 and Passwort not starting with '$argon2id$'"),
              (QList<QStringList>{{"0"}}));
 

@@ -1,3 +1,8 @@
+#include "BusinessObjects/BOAnwender.h"
+#include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
+#include "Framework/Login.h"
+#include "Framework/PasswordHash.h"
 #include "Framework/SharedSettings.h"
 #include "Hebewerk/DlgHebewerk.h"
 #include "Hebewerk/Updater.h"
@@ -15,7 +20,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-using namespace hebewerk;
+using namespace hebewerk;  // its TDMBase is spelt out: the data layer has one of its own
 
 namespace {
 
@@ -98,7 +103,7 @@ class TestHebewerk : public QObject {
     gs.SetDBPassword("");
   }
 
-  QStringList runUpdate(TDMBase& db)
+  QStringList runUpdate(hebewerk::TDMBase& db)
   {
     QStringList lines;
     TUpdater(db, m_folder.path(), [&](const QString& l) { lines << l; }).Run();
@@ -115,7 +120,7 @@ private slots:
   {
     const fb::ConnectionParams old = makeVersion60("alt.fdb");
     pointSettingsAt(old);
-    TDMBase dm;
+    hebewerk::TDMBase dm;
     const QStringList log = runUpdate(dm);
     QVERIFY2(!log.contains("Es trat folgender Fehler auf:"), qPrintable(log.join('\n')));
     QCOMPARE(log.mid(0, 6),
@@ -125,9 +130,9 @@ private slots:
              (QStringList{"Update für Unterversion 1 wird durchgeführt.", "WorkshopKontaktDelete-Trigger entfernen."}));
     for (int v = 1; v <= 6; ++v)
       QVERIFY(log.contains(QString("Update für Unterversion %1 abgeschlossen.").arg(v)));
-    QCOMPARE(log.mid(log.size() - 5),
-             (QStringList{"Kennwortspalte erweitern.", "Aktuelle Datenbankversion: 6.6", "Verbindung trennen.",
-                          "Verbindung getrennt.", "Aktualisierung abgeschlossen."}));
+    QCOMPARE(log.mid(log.size() - 6),
+             (QStringList{"Kennwortspalte erweitern.", "Kennwörter verschlüsselt: 1.", "Aktuelle Datenbankversion: 6.6",
+                          "Verbindung trennen.", "Verbindung getrennt.", "Aktualisierung abgeschlossen."}));
     const qsizetype from = log.indexOf("Update für Unterversion 4 wird durchgeführt.");
     const qsizetype to = log.indexOf("Update für Unterversion 4 abgeschlossen.");
     QCOMPARE(to - from - 1, 28);  // one line per task of update 6.4
@@ -159,7 +164,7 @@ private slots:
     QCOMPARE(rows(a, "select K.Sex, K.Status, K.Typ, K.Anzahl, K.LetzterKontakt from VeranstaltungKontaktRaw R "
                      "join Klient K on K.Id in (R.KlientDiversId, R.KlientNotNamedId) order by K.Sex"),
              (QList<QStringList>{{"d", "W", "2", "0", "10.05.2020"}, {"k", "W", "2", "0", "10.05.2020"}}));
-    QCOMPARE(rows(a, "select Passwort from Anwender where Id = 1"), (QList<QStringList>{{"alt"}}));
+    QVERIFY(velmora::passwords::Verify(rows(a, "select Passwort from Anwender where Id = 1")[0][0], "alt"));
     QCOMPARE(rows(a, "select count(*) from rdb$procedures where rdb$procedure_name starting with 'DOREPAIR'"),
              (QList<QStringList>{{"0"}}));
 
@@ -167,13 +172,89 @@ private slots:
     const QStringList again = runUpdate(dm);
     QCOMPARE(matching(again, "bereits durchgeführt").size(), 6);
     QVERIFY(again.contains("Aktuelle Datenbankversion: 6.6"));
+    QVERIFY(again.contains("Kennwörter verschlüsselt: 0."));
+  }
+
+  // No password stays as typed, all of them in one transaction, and everybody
+  // logs in as before.
+  void everyPasswordIsHashed()
+  {
+    const fb::ConnectionParams old = makeVersion60("kennwort.fdb");
+    const QList<std::pair<QString, QString>> users = {{"anna", "alt"},
+                                                      {"leer", ""},
+                                                      {"umlaut", "Grüße"},
+                                                      {"aehnlich", "$argon2id$v=19$m=1$kurz"},
+                                                      {"kaputt", "zuletzt"}};
+    {
+      fb::Database db;
+      db.attach(old);
+      fb::Transaction tr(db);
+      tr.start();
+      fb::Query insert(tr, "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                           "values (:Id, :Name, :Id, :Passwort, 'F', 0)");
+      for (int id = 2; id <= users.size(); ++id) {
+        insert.setInt("Id", id);
+        insert.setText("Name", users[id - 1].first);
+        insert.setText("Passwort", users[id - 1].second);
+        insert.execute();
+      }
+      tr.commit();
+      // The last user's row cannot change, so the first run fails on it.
+      tr.start();
+      fb::Query(tr, "alter table Anwender add constraint AnwenderKaputt check (Name <> 'kaputt')").execute();
+      tr.commit();
+    }
+    pointSettingsAt(old);
+    fb::Database a;
+    a.attach(old);
+    const QList<QStringList> asTyped = rows(a, "select Id, Passwort from Anwender order by Id");
+    QCOMPARE(asTyped.size(), users.size() + 1);
+
+    hebewerk::TDMBase dm;
+    const QStringList failed = runUpdate(dm);
+    QVERIFY(failed.contains("Es trat folgender Fehler auf:"));
+    QCOMPARE(matching(failed, "^Kennwörter").size(), 0);
+    QCOMPARE(rows(a, "select Id, Passwort from Anwender order by Id"), asTyped);
+
+    {
+      fb::Transaction tr(a);
+      tr.start();
+      fb::Query(tr, "alter table Anwender drop constraint AnwenderKaputt").execute();
+      tr.commit();
+    }
+    const QStringList log = runUpdate(dm);
+    QVERIFY2(log.contains(QString("Kennwörter verschlüsselt: %1.").arg(users.size())), qPrintable(log.join('\n')));
+    const QList<QStringList> hashed = rows(a, "select Id, Passwort from Anwender order by Id");
+    QCOMPARE(hashed[0], (QStringList{"0", "<null>"}));  // nobody logs in as the placeholder
+    for (const QStringList& row : hashed.mid(1))
+      QVERIFY2(velmora::passwords::IsHash(row[1]), qPrintable(row.join('|')));
+
+    {
+      TDMMain main;
+      main.SetDBPath(old.path);
+      main.SetDBUsername("SYSDBA");
+      main.Connect();
+      TDatabaseLayerIBX layer;
+      layer.SetDMMain(&main);
+      RegisterDataModules(layer);
+      for (const auto& [name, password] : users) {
+        const auto user = velmora::Authenticate(layer, name, password);
+        QVERIFY2(user && user->Name == name, qPrintable(name));
+        QVERIFY(!velmora::Authenticate(layer, name, password + "x"));
+      }
+    }
+    QCOMPARE(rows(a, "select Id, Passwort from Anwender order by Id"), hashed);  // login found nothing to rehash
+
+    const QStringList again = runUpdate(dm);
+    QVERIFY(again.contains("Kennwörter verschlüsselt: 0."));
+    QCOMPARE(rows(a, "select Id, Passwort from Anwender order by Id"), hashed);
   }
 
   void newDatabaseIsCurrent()
   {
     const test::TempDatabase fresh;
     pointSettingsAt(fresh.params());
-    TDMBase dm;
+    hebewerk::TDMBase dm;
     const QStringList log = runUpdate(dm);
     QStringList expected;
     for (int v = 1; v <= 6; ++v)
@@ -195,7 +276,7 @@ private slots:
       tr.commit();
     }
     pointSettingsAt(fresh.params());
-    TDMBase dm;
+    hebewerk::TDMBase dm;
     const QStringList log = runUpdate(dm);
     QVERIFY(log.contains("Falsche Hauptversion der Datenbank. Konvertierung abgebrochen"));
     QVERIFY(log.contains("Aktuelle Datenbankversion: 5.6"));
@@ -224,7 +305,7 @@ private slots:
     const fb::ConnectionParams old =
         makeVersion60(QString("halb-%1.fdb").arg(QTest::currentDataTag()).replace(' ', '_'));
     pointSettingsAt(old);
-    TDMBase dm;
+    hebewerk::TDMBase dm;
     bool failed = false;
     dm.BeforeStatement = [&](const QString& sql) {
       if (!failed && sql.contains(failingStatement)) {
@@ -262,7 +343,7 @@ private slots:
       fb::Query(tr, "delete from VersionInfo where Id = 1").execute();
       tr.commit();
     }
-    TDMBase dm;
+    hebewerk::TDMBase dm;
     dm.SetPath(fresh.path());
     dm.SetUser("SYSDBA");
     dm.Connect();
@@ -274,7 +355,7 @@ private slots:
   {
     const test::TempDatabase fresh;
     pointSettingsAt(fresh.params());
-    TDMBase dm;
+    hebewerk::TDMBase dm;
     TSharedSettings gs(m_folder.path());
     dm.SetPath(gs.DBPath());
     dm.SetUser("SYSDBA");
