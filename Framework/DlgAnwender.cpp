@@ -3,6 +3,7 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOBetreuer.h"
 #include "Framework/DatabaseLayer.h"
+#include "Framework/EditingHelpers.h"
 #include "Framework/GlobalState.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@ TDlgAnwenderDetail::TDlgAnwenderDetail(QWidget* owner) : TDlgDetailBase(owner)
 {
   edName = new QLineEdit(pnBase);
   edName->setObjectName(QStringLiteral("edName"));
-  edName->setMaxLength(30);
+  LimitToColumn(edName, 30);
   edBetreuer = new QComboBox(pnBase);
   edBetreuer->setObjectName(QStringLiteral("edBetreuer"));
   edNurEigene = new QCheckBox(QStringLiteral("&Nur eigene Kontakte"), pnBase);
@@ -34,7 +35,7 @@ TDlgAnwenderDetail::TDlgAnwenderDetail(QWidget* owner) : TDlgDetailBase(owner)
   edPasswortKontrolle->setObjectName(QStringLiteral("edPasswortKontrolle"));
   for (QLineEdit* e : {edPasswort, edPasswortKontrolle}) {
     e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(30);
+    LimitToColumn(e, 30);
     e->setPlaceholderText(QStringLiteral("unverändert"));
   }
   auto* form = new QFormLayout(pnBase);

@@ -249,7 +249,7 @@ TDlgNamedDetail::TDlgNamedDetail(QWidget* owner) : TDlgDetailBase(owner)
   CaptionName->setObjectName(QStringLiteral("CaptionName"));
   edName = new QLineEdit(pnName);
   edName->setObjectName(QStringLiteral("edName"));
-  edName->setMaxLength(255);
+  LimitToColumn(edName, 255);
   CaptionName->setBuddy(edName);
   connect(edName, &QLineEdit::textChanged, this, [this] { notifyChanged(); });
 

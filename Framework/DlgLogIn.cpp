@@ -2,6 +2,7 @@
 
 #include "BusinessObjects/BOAnwender.h"
 #include "Framework/DatabaseLayer.h"
+#include "Framework/EditingHelpers.h"
 #include "Framework/GlobalState.h"
 #include "Framework/Login.h"
 
@@ -20,7 +21,7 @@ QLineEdit* passwordEdit(QWidget* parent, const char* name)
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
   e->setEchoMode(QLineEdit::Password);
-  e->setMaxLength(30);
+  LimitToColumn(e, 30);
   return e;
 }
 
@@ -35,7 +36,7 @@ TDlgLogIn::TDlgLogIn(QWidget* owner) : TDlgBase(owner)
 
   edUsername = new QLineEdit(this);
   edUsername->setObjectName(QStringLiteral("edUsername"));
-  edUsername->setMaxLength(30);
+  LimitToColumn(edUsername, 30);
   edPassword = passwordEdit(this, "edPassword");
   edPasswordRepeat = passwordEdit(this, "edPasswordRepeat");
   btnLogIn =

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableView>
+#include <QValidator>
 #include <stdexcept>
 
 // ---------------------------------------------------------------------------
@@ -224,4 +225,34 @@ QString StringGridToText(const QTableView* grid)
 QString StringGridToHtml(const QTableView* grid)
 {
   return TableToHtml(gridRows(grid));
+}
+
+namespace {
+
+// Refuses a text longer than the column; QLineEdit then keeps its text as it was.
+class TColumnLengthValidator : public QValidator {
+public:
+  TColumnLengthValidator(int maxCharacters, QObject* parent) : QValidator(parent), m_max(maxCharacters) {}
+  State validate(QString& input, int&) const override { return CharacterCount(input) <= m_max ? Acceptable : Invalid; }
+
+private:
+  int m_max;
+};
+
+}  // namespace
+
+int CharacterCount(const QString& text)
+{
+  int count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++count)
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+  return count;
+}
+
+void LimitToColumn(QLineEdit* edit, int maxCharacters)
+{
+  // QLineEdit's own limit would cut pasted text silently; the validator refuses it whole.
+  edit->setMaxLength(32767);
+  edit->setValidator(new TColumnLengthValidator(maxCharacters, edit));
 }

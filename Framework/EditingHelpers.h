@@ -43,6 +43,13 @@ private:
   QList<QPointer<QComboBox>> m_boxes;
 };
 
+// Limits an edit to the characters its database column holds. The database
+// counts characters (code points), not the UTF-16 units of QLineEdit's own
+// limit, so an emoji neither counts twice nor is split at the limit; input
+// that would exceed the limit is refused as a whole, never cut afterwards.
+void LimitToColumn(QLineEdit* edit, int maxCharacters);
+int CharacterCount(const QString& text);  // as the database counts them
+
 // Puts a list on the clipboard as plain text and as HTML at once.
 void SetClipboardTextAndHtml(const QString& text, const QString& html);
 

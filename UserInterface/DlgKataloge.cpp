@@ -2,6 +2,7 @@
 
 #include "BusinessObjects/BOKataloge.h"
 #include "Framework/DatabaseLayer.h"
+#include "Framework/EditingHelpers.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -156,7 +157,7 @@ TDlgOrtDetail::TDlgOrtDetail(QWidget* owner) : TDlgNamedDetail(owner)
 {
   edPLZ = new QLineEdit(pnName);
   edPLZ->setObjectName(QStringLiteral("edPLZ"));
-  edPLZ->setMaxLength(10);
+  LimitToColumn(edPLZ, 10);
   auto* caption = new QLabel(QStringLiteral("&PLZ"), pnName);
   caption->setBuddy(edPLZ);
   connect(edPLZ, &QLineEdit::textChanged, this, [this] { notifyChanged(); });

@@ -675,6 +675,57 @@ private slots:
     QApplication::sendEvent(box.lineEdit(), &leave);
     QCOMPARE(box.currentText(), QString("Medizin"));
   }
+
+  // Edits take as many characters as their column holds, counted as the database counts them.
+  void editsStopAtTheColumnLength_data()
+  {
+    const QString star = QString::fromUtf8("\u2b50");       // one UTF-16 unit
+    const QString emoji = QString::fromUtf8("\U0001F600");  // two units, one character
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("up to the limit") << "ab"
+                                     << "c"
+                                     << "abc";
+    QTest::newRow("beyond the limit") << "abc"
+                                      << "d"
+                                      << "abc";
+    QTest::newRow("emoji as the last character") << "ab" << emoji << "ab" + emoji;
+    QTest::newRow("emoji beyond the limit") << "abc" << emoji << "abc";
+    QTest::newRow("three emojis") << "" << emoji + emoji + emoji << emoji + emoji + emoji;
+    QTest::newRow("pasted text too long is refused whole") << "a"
+                                                           << "bcd"
+                                                           << "a";
+    QTest::newRow("pasted emojis too long are not cut") << "" << emoji + emoji + emoji + emoji << "";
+    QTest::newRow("other characters") << star << star + star << star + star + star;
+  }
+
+  void editsStopAtTheColumnLength()
+  {
+    QFETCH(QString, before);
+    QFETCH(QString, inserted);
+    QFETCH(QString, after);
+    QLineEdit edit;
+    LimitToColumn(&edit, 3);
+    edit.setText(before);
+    edit.setCursorPosition(int(before.size()));
+    edit.insert(inserted);  // as typing or pasting does
+    QCOMPARE(edit.text(), after);
+  }
+
+  void databaseCountsCharactersLikeTheEdits()
+  {
+    TBOThema thema;
+    thema.Name = QString(255, QChar(0xD83D)).replace(QChar(0xD83D), QString::fromUtf8("\U0001F600"));
+    QCOMPARE(CharacterCount(thema.Name), 255);
+    m_layer.Execute([&] { m_layer.Save(thema); });
+    TBOThema back;
+    back.SetId(thema.Id());
+    m_layer.Execute([&] { m_layer.Load(back); });
+    QCOMPARE(back.Name, thema.Name);
+    thema.Name += "x";
+    QVERIFY_THROWS_EXCEPTION(std::exception, m_layer.Execute([&] { m_layer.Save(thema); }));
+  }
 };
 
 QTEST_MAIN(TestScreenFramework)
