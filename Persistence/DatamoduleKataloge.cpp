@@ -33,20 +33,6 @@ void TDMCatalogue::SetupCatalogue(const QString& table, const QString& generator
   SetupNamed(table, filteredByCounsellor);
 }
 
-void TDMCatalogue::AddDependency(const QString& format, const QString& countSql)
-{
-  auto query = std::make_unique<TQuery>(countSql);
-  RegisterQuery(query.get());
-  m_dependencies.push_back({format, std::move(query)});
-}
-
-void TDMCatalogue::CheckDependency(const TBOBase& bo, QStringList& lines)
-{
-  TDMNamed::CheckDependency(bo, lines);
-  for (Dependency& d : m_dependencies)
-    lines << QString(d.format).replace(QLatin1String("%d"), QString::number(CountDependants(*d.query, bo)));
-}
-
 void TDMCatalogue::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {
   TDMNamed::FromQueryToBO(query, bo);
