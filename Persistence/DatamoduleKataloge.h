@@ -17,6 +17,9 @@ protected:
   // The standard statements for a table with Id, Name, PosInList and extra columns.
   void SetupCatalogue(const QString& table, const QString& generator, const QStringList& extraColumns = {},
                       bool filteredByCounsellor = false);
+  // A statement naming the rows of table whose column refers to :Id.
+  static QString namesBy(const QString& table, const QString& column,
+                         const QString& nameColumn = QStringLiteral("Name"));
   // The extra columns between object and statement; the base handles Id, Name, PosInList.
   virtual void extraFromQuery(fb::Query&, TBOBase&) {}
   virtual void extraToQuery(const TBOBase&, fb::Query&) {}
