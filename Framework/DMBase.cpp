@@ -131,6 +131,9 @@ void TDMBaseBO::Save(TBOBase& bo)
 void TDMBaseBO::Delete(TBOBase& bo)
 {
   RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  // Checked again here: the confirmation ran in an earlier transaction.
+  if (const QString refusal = DeleteRefusal(bo); !refusal.isEmpty())
+    throw EDeleteRefused(refusal);
   FDelete->setInt(QStringLiteral("Id"), bo.Id());
   FDelete->execute();
   bo.SetId(-1);
@@ -169,9 +172,72 @@ void TDMBaseBO::EnumerateToStrings(TStringList& strings)
   EnumerateToStrings(nullptr, strings, static_cast<TEnumerateFilterBase*>(filter.get()));
 }
 
-void TDMBaseBO::CheckDependency(const TBOBase&, QStringList& lines)
+void TDMBaseBO::AddDependency(const QString& format, const QString& countSql, TDependencyKind kind,
+                              const QString& namesSql)
+{
+  Dependency d{format, std::make_unique<TQuery>(countSql), kind, nullptr};
+  RegisterQuery(d.count.get());
+  if (!namesSql.isEmpty()) {
+    d.names = std::make_unique<TQuery>(namesSql);
+    RegisterQuery(d.names.get());
+  }
+  m_dependencies.push_back(std::move(d));
+}
+
+void TDMBaseBO::SetDeleteWording(const QString& record, const QString& otherRecord)
+{
+  m_deleteRecord = record;
+  m_deleteOtherRecord = otherRecord;
+}
+
+QString TDMBaseBO::RecordTitle(const TBOBase& bo) const
+{
+  const QString name = RecordName(bo);
+  return name.isEmpty() ? m_deleteRecord : QStringLiteral("%1 „%2“").arg(m_deleteRecord, name);
+}
+
+void TDMBaseBO::CheckDependency(const TBOBase& bo, QStringList& lines)
 {
   lines.clear();
+  for (Dependency& d : m_dependencies)
+    lines << QString(d.format).replace(QLatin1String("%d"), QString::number(CountDependants(*d.count, bo)));
+}
+
+QString TDMBaseBO::dependencyLine(Dependency& d, const TBOBase& bo, int count)
+{
+  QString line = QString(d.format).replace(QLatin1String("%d"), QString::number(count));
+  if (!d.names)
+    return line;
+  constexpr int shown = 10;  // a long list would hide the advice below it
+  QStringList names;
+  fb::Query& q = d.names->Q();
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  fb::Cursor cursor(q);
+  for (; !q.eof() && names.size() <= shown; q.next())
+    names << q.field("Name").asText();
+  if (names.size() > shown) {
+    names.resize(shown);
+    names << QStringLiteral("…");
+  }
+  return names.isEmpty() ? line : line + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+}
+
+QString TDMBaseBO::DeleteRefusal(const TBOBase& bo)
+{
+  RequireTransaction(QStringLiteral("Nicht in einer Transaktion"));
+  QStringList blocking;
+  for (Dependency& d : m_dependencies) {
+    if (d.kind != TDependencyKind::Blocking)
+      continue;
+    if (const int n = CountDependants(*d.count, bo); n > 0)
+      blocking << dependencyLine(d, bo, n);
+  }
+  if (blocking.isEmpty())
+    return QString();
+  const QString how = m_srDependencies.isEmpty() ? QString() : QStringLiteral(" mit „Suchen und Ersetzen“");
+  return QStringLiteral("%1 kann nicht gelöscht werden, solange diese Datensätze davon abhängen:\n%2\n"
+                        "Ordnen Sie diese zuerst%3 %4 zu.")
+      .arg(RecordTitle(bo), blocking.join(QLatin1Char('\n')), how, m_deleteOtherRecord);
 }
 
 int TDMBaseBO::CountDependants(TQuery& query, const TBOBase& bo)
@@ -422,6 +488,11 @@ void TDMNamed::SetNoUserParams(fb::Query& query)
     return;
   SetInt(query, QStringLiteral("BetreuerId"), -1);
   SetInt(query, QStringLiteral("AlleBetreuer"), 1);
+}
+
+QString TDMNamed::RecordName(const TBOBase& bo) const
+{
+  return static_cast<const TBONamed&>(bo).Name;
 }
 
 std::unique_ptr<TBOBase> TDMNamed::CreateNewBO()

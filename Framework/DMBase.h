@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TBOAnwender;
 class TDMMain;
@@ -61,6 +62,11 @@ using TFilterToQueryMethod = std::function<void(const TEnumerateFilterBase& filt
 using TPostProcessMethod = std::function<void(TBOList& list, const TEnumerateFilterBase& filter)>;
 using TprQueryWalker = std::function<void(fb::Query& query, void* payload)>;
 
+// Rows that refer to a record either merely lose their reference when it is
+// deleted, or they vanish with it (read only through a join with it, or deleted
+// by a trigger): then the record must not be deleted while they exist.
+enum class TDependencyKind { Reference, Blocking };
+
 struct TQueryInfo {
   TQuery* Query = nullptr;
   TPostProcessMethod PostProcessMethod;
@@ -88,6 +94,9 @@ public:
   virtual void EnumerateToStrings(const TBOAnwender* user, TStringList& strings, const TEnumerateFilterBase* filter);
   virtual void EnumerateToStrings(TStringList& strings);
   virtual void CheckDependency(const TBOBase& bo, QStringList& lines);
+  // Why bo must not be deleted, naming what depends on it; empty when it may be.
+  // Delete asks it in its own transaction and refuses with this text.
+  virtual QString DeleteRefusal(const TBOBase& bo);
   virtual void SearchAndReplace(int searchForId, int replaceWithId);
   virtual void EnumerateFiltered(const TEnumerateFilterBase& filter, const TBOAnwender* user, TBOList& list);
 
@@ -125,6 +134,17 @@ public:
 protected:
   void SetGeneratorName(const QString& name);
   int CountDependants(TQuery& query, const TBOBase& bo);
+  // One dependency line: format with %d and the statement counting into column Anzahl;
+  // for a blocking one optionally a statement naming the rows (column Name).
+  void AddDependency(const QString& format, const QString& countSql, TDependencyKind kind = TDependencyKind::Reference,
+                     const QString& namesSql = QString());
+  // How a refusal names the record and where its dependants belong instead,
+  // e.g. "Die Universität" and "einer anderen Universität".
+  void SetDeleteWording(const QString& record, const QString& otherRecord);
+  // The record as the user knows it, for messages.
+  virtual QString RecordName(const TBOBase&) const { return QString(); }
+  // "Die Universität „Nord“".
+  QString RecordTitle(const TBOBase& bo) const;
   void RegisterFilter(const TClassInfo& filterClass, TQuery* query, TFilterToQueryMethod filler,
                       TPostProcessMethod postProcess = {});
   void RegisterToStringsFilter(const TClassInfo& filterClass, TFilterToQueryMethod filler);
@@ -142,8 +162,19 @@ protected:
   TQuery FSearchAndReplace;
 
 private:
+  struct Dependency {
+    QString format;
+    std::unique_ptr<TQuery> count;
+    TDependencyKind kind;
+    std::unique_ptr<TQuery> names;
+  };
+  QString dependencyLine(Dependency& d, const TBOBase& bo, int count);
+
   QString m_generatorName;
   QList<TSearchAndReplaceDependency> m_srDependencies;
+  std::vector<Dependency> m_dependencies;
+  QString m_deleteRecord = QStringLiteral("Der Datensatz");
+  QString m_deleteOtherRecord = QStringLiteral("einem anderen Datensatz");
   QList<QPair<const TClassInfo*, TQueryInfo>> m_queryMap;
   QList<QPair<const TClassInfo*, TFilterToQueryMethod>> m_toStringsFilters;
   std::optional<bool> m_nurNummer;  // unset until the layer passes the setting on
@@ -162,6 +193,7 @@ public:
   const QString& TableName() const { return m_tableName; }
 
 protected:
+  QString RecordName(const TBOBase& bo) const override;
   // Sets the pick-list statement unless the module has written its own.
   void SetupNamed(const QString& tableName, bool filteredByCounsellor);
 

@@ -37,6 +37,10 @@ void TDatabaseLayer::CheckDependency(const TBOBase&, QStringList&)
 {
   notImplemented("CheckDependency");
 }
+QString TDatabaseLayer::DeleteRefusal(const TBOBase&)
+{
+  notImplemented("DeleteRefusal");
+}
 void TDatabaseLayer::Load(TBOBase&)
 {
   notImplemented("Load");
@@ -188,6 +192,11 @@ std::unique_ptr<TDMBaseBO> TDatabaseLayerIBX::prepareModule(const QString& opera
 void TDatabaseLayerIBX::CheckDependency(const TBOBase& bo, QStringList& lines)
 {
   prepareModule(QStringLiteral("CheckDependency"), bo.ClassInfo())->CheckDependency(bo, lines);
+}
+
+QString TDatabaseLayerIBX::DeleteRefusal(const TBOBase& bo)
+{
+  return prepareModule(QStringLiteral("DeleteRefusal"), bo.ClassInfo())->DeleteRefusal(bo);
 }
 
 void TDatabaseLayerIBX::Load(TBOBase& bo)

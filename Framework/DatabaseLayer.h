@@ -31,6 +31,8 @@ public:
   virtual void Rollback() { m_inTransaction = false; }
   virtual bool InTransaction() const { return m_inTransaction; }
   virtual void CheckDependency(const TBOBase& bo, QStringList& lines);
+  // Why bo must not be deleted; empty when it may be (Delete refuses with the same text).
+  virtual QString DeleteRefusal(const TBOBase& bo);
   virtual void Load(TBOBase& bo);
   virtual void Save(TBOBase& bo);
   virtual void Save(TBOList& list);
@@ -96,6 +98,7 @@ public:
   void Rollback() override;
   bool InTransaction() const override;
   void CheckDependency(const TBOBase& bo, QStringList& lines) override;
+  QString DeleteRefusal(const TBOBase& bo) override;
   void Load(TBOBase& bo) override;
   void Save(TBOBase& bo) override;
   void Save(TBOList& list) override;

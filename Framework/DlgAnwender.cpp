@@ -194,6 +194,15 @@ QString TDlgAnwender::GetCellText(const TBOBase& bo, int column) const
   }
 }
 
+// The session's own user stays: deleting it would leave a logged-in nobody.
+QString TDlgAnwender::DeleteRefusal(const TBOBase& bo)
+{
+  if (bo.Id() == GlobalState().AktuellerAnwender().Id())
+    return QStringLiteral("Der Anwender „%1“ kann nicht gelöscht werden: Sie sind mit ihm angemeldet.")
+        .arg(static_cast<const TBOAnwender&>(bo).Name);
+  return TDlgGridBase::DeleteRefusal(bo);
+}
+
 // ---------------------------------------------------------------------------
 // rights administration
 

@@ -37,6 +37,7 @@ public:
   std::unique_ptr<TBOBase> CreateNewItem(int parentId) override;
   std::unique_ptr<TDlgDetailBase> CreateDetailDialog() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
+  QString DeleteRefusal(const TBOBase& bo) override;
 
   QPushButton* btnClose = nullptr;
 };

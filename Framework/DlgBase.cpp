@@ -315,14 +315,20 @@ TSex TDlgBase::GetSexFromSexComboBox(const QComboBox* box)
   }
 }
 
-QString TDlgBase::BuildConfirmationText(const TBOBase& bo)
+TDatabaseLayer& TDlgBase::requireLayer() const
 {
   TDatabaseLayer* layer = TDatabaseLayer::Current();
   if (!layer)
     throw EFrameworkException(
         QStringLiteral("Kein DBLayer in %1:%2").arg(objectName(), QString::fromLatin1(metaObject()->className())));
+  return *layer;
+}
+
+QString TDlgBase::BuildConfirmationText(const TBOBase& bo)
+{
+  TDatabaseLayer& layer = requireLayer();
   QStringList lines;
-  layer->Execute([&] { layer->CheckDependency(bo, lines); });
+  layer.Execute([&] { layer.CheckDependency(bo, lines); });
   QString text;
   const bool dependants = std::any_of(lines.begin(), lines.end(), [](const QString& l) {
     return l.section(QLatin1Char(' '), 0, 0) != QLatin1String("0");
@@ -335,8 +341,20 @@ QString TDlgBase::BuildConfirmationText(const TBOBase& bo)
   return text + QStringLiteral("Soll dieser Datensatz wirklich gelöscht werden?");
 }
 
+QString TDlgBase::DeleteRefusal(const TBOBase& bo)
+{
+  TDatabaseLayer& layer = requireLayer();
+  QString refusal;
+  layer.Execute([&] { refusal = layer.DeleteRefusal(bo); });
+  return refusal;
+}
+
 bool TDlgBase::ConfirmDelete(const TBOBase& bo)
 {
+  if (const QString refusal = DeleteRefusal(bo); !refusal.isEmpty()) {
+    QMessageBox::warning(this, windowTitle(), refusal);
+    return false;
+  }
   return QMessageBox::question(this, windowTitle(), BuildConfirmationText(bo), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }

@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class TBOBase;
 class TClassInfo;
+class TDatabaseLayer;
 class TEnumerateFilterBase;
 class TGlobalState;
 
@@ -52,6 +53,9 @@ public:
 
   // The delete question with the lines of the records that depend on bo.
   QString BuildConfirmationText(const TBOBase& bo);
+  // Why bo must not be deleted (empty when it may be); the layer's answer by default.
+  virtual QString DeleteRefusal(const TBOBase& bo);
+  // Shows the refusal when there is one, otherwise asks the delete question.
   virtual bool ConfirmDelete(const TBOBase& bo);
 
   // Second construction step, run by Create, Execute and CreateEmbedded once
@@ -141,6 +145,7 @@ protected:
 
 private:
   void countDown();
+  TDatabaseLayer& requireLayer() const;
 
   TPositionManager m_positionManager{this};
   bool m_embedded = false;

@@ -25,6 +25,8 @@ private:
 
 VELMORA_EXCEPTION(EPersistenceException, EVelmoraException)
 VELMORA_EXCEPTION(EPersistenceNotImplementedException, EPersistenceException)
+// A delete that would leave other rows unreachable; the text names them.
+VELMORA_EXCEPTION(EDeleteRefused, EPersistenceException)
 VELMORA_EXCEPTION(EFrameworkException, EVelmoraException)
 VELMORA_EXCEPTION(EDataObjectException, EFrameworkException)
 VELMORA_EXCEPTION(EDataObjectWrongDataObject, EDataObjectException)

@@ -5,6 +5,7 @@
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/PasswordHash.h"
+#include "Framework/RightCodes.h"
 
 namespace {
 // The statements that fill screens do not read the password hash.
@@ -39,6 +40,17 @@ TDMAnwender::TDMAnwender()
                                 "Values (:Id, :Name, :PosInList, :IstEingeschraenkt, :Passwort, :BetreuerId);"));
   FUpdate.SetSql(kUpdateWithPassword);
   FDelete.SetSql(QStringLiteral("delete from Anwender\nwhere Id = :Id;"));
+  SetDeleteWording(QStringLiteral("Der Anwender"), QStringLiteral("einem anderen Anwender"));
+  // Holders of the right besides :Id count only when they can log in (their counsellor exists).
+  FUserAdministrators.SetSql(QStringLiteral("select\n"
+                                            "  (select count(*) from Berechtigung B join Recht R on R.Id = B.RechtId\n"
+                                            "   where R.Code = :Code and B.AnwenderId = :Id) Eigene,\n"
+                                            "  (select count(*) from Berechtigung B join Recht R on R.Id = B.RechtId\n"
+                                            "     join Anwender A on A.Id = B.AnwenderId\n"
+                                            "     join Betreuer T on T.Id = A.BetreuerId\n"
+                                            "   where R.Code = :Code and A.Id <> :Id and A.Id <> 0) Andere\n"
+                                            "from RDB$DATABASE;"));
+  RegisterQuery(&FUserAdministrators);
   RegisterFilter(TEnumerateFilterNoFilter::StaticClass(), &FEnumerate, &TDMBaseBO::FillNothing);
   RegisterFilter(TEnumerateLogIn::StaticClass(), &FLogIn, [](const TEnumerateFilterBase& filter, fb::Query& q) {
     const auto& f = static_cast<const TEnumerateLogIn&>(filter);
@@ -59,6 +71,22 @@ void TDMAnwender::Save(TBOBase& bo)
   FUpdate.SetSql(keep ? kUpdateKeepingPassword : kUpdateWithPassword);
   TDMNamed::Save(bo);
   static_cast<TBOAnwender&>(bo).Passwort.clear();  // the object never carries the hash
+}
+
+// Without a user who may manage users nobody could ever manage users or rights again.
+QString TDMAnwender::DeleteRefusal(const TBOBase& bo)
+{
+  if (QString refusal = TDMNamed::DeleteRefusal(bo); !refusal.isEmpty())
+    return refusal;
+  fb::Query& q = FUserAdministrators.Q();
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  q.setInt(QStringLiteral("Code"), velmora::Code(velmora::Right::Anwenderverwaltung));
+  fb::Cursor cursor(q);
+  if (q.field("Eigene").asInt() == 0 || q.field("Andere").asInt() > 0)
+    return QString();
+  return QStringLiteral("%1 kann nicht gelöscht werden: Er ist der einzige, der Anwender verwalten darf.\n"
+                        "Erteilen Sie dieses Recht zuerst einem anderen Anwender.")
+      .arg(RecordTitle(bo));
 }
 
 void TDMAnwender::FromQueryToBO(fb::Query& query, TBOBase& bo)

@@ -14,9 +14,11 @@ public:
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
   void Save(TBOBase& bo) override;
+  QString DeleteRefusal(const TBOBase& bo) override;
 
 private:
   TQuery FLogIn;
+  TQuery FUserAdministrators;
 };
 
 // The rights of one user; enumeration only.

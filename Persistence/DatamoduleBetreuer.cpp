@@ -25,16 +25,28 @@ TDMBetreuer::TDMBetreuer()
                             q.setInt(QStringLiteral("AlleAktivInaktiv"), 0);
                           });
 
+  SetDeleteWording(QStringLiteral("Der Betreuer"), QStringLiteral("einem anderen Betreuer"));
+  // Every reader of these rows joins the counsellor: contacts, groups and dates would
+  // vanish from their screens and the evaluations, a user could no longer log in.
   auto count = [](const char* table) {
     return QStringLiteral("select count(*) Anzahl\nfrom %1\nwhere BetreuerId = :Id;").arg(QLatin1String(table));
   };
-  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), count("Einzelkontakt"));
-  AddDependency(QStringLiteral("%d Gruppe(n)"), count("GruppeInformation"));
-  AddDependency(QStringLiteral("%d Gruppentermin(e)"), count("GruppeTermin"));
-  AddDependency(QStringLiteral("%d Veranstaltungstermin(e)"), count("VeranstaltungTermin"));
-  AddDependency(QStringLiteral("%d Workshoptermin(e)"), count("WorkshopTermin"));
+  const QString id = QStringLiteral("BetreuerId");
+  const auto blocking = TDependencyKind::Blocking;
+  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), count("Einzelkontakt"), blocking);
+  AddDependency(QStringLiteral("%d Gruppe(n)"), count("GruppeInformation"), blocking,
+                namesBy(QStringLiteral("GruppeInformation"), id, QStringLiteral("Kurzbezeichnung")));
+  AddDependency(QStringLiteral("%d Gruppentermin(e)"), count("GruppeTermin"), blocking);
+  AddDependency(QStringLiteral("%d Veranstaltungstermin(e)"), count("VeranstaltungTermin"), blocking,
+                namesBy(QStringLiteral("VeranstaltungTermin"), id));
+  AddDependency(QStringLiteral("%d Workshoptermin(e)"), count("WorkshopTermin"), blocking,
+                namesBy(QStringLiteral("WorkshopTermin"), id));
   AddDependency(QStringLiteral("%d Studienchecker"),
-                QStringLiteral("Select count(*) Anzahl\nfrom StudienChecker\nwhere BetreuerId = :Id;"));
+                QStringLiteral("Select count(*) Anzahl\nfrom StudienChecker\nwhere BetreuerId = :Id;"), blocking);
+  AddDependency(QStringLiteral("%d Anwender"), count("Anwender"), blocking, namesBy(QStringLiteral("Anwender"), id));
+  // A client whose main counsellor is gone merely shows none.
+  AddDependency(QStringLiteral("%d Klient(en) mit diesem Hauptbetreuer"),
+                QStringLiteral("select count(*) Anzahl\nfrom BekannterKlient\nwhere DefaultBetreuerId = :Id;"));
 
   for (const char* table : {"Anwender", "Einzelkontakt", "GruppeInformation", "GruppeTermin", "VeranstaltungTermin"})
     AddSRDependency(QString::fromLatin1(table), QStringLiteral("BetreuerId"));

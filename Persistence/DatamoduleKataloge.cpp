@@ -33,20 +33,6 @@ void TDMCatalogue::SetupCatalogue(const QString& table, const QString& generator
   SetupNamed(table, filteredByCounsellor);
 }
 
-void TDMCatalogue::AddDependency(const QString& format, const QString& countSql)
-{
-  auto query = std::make_unique<TQuery>(countSql);
-  RegisterQuery(query.get());
-  m_dependencies.push_back({format, std::move(query)});
-}
-
-void TDMCatalogue::CheckDependency(const TBOBase& bo, QStringList& lines)
-{
-  TDMNamed::CheckDependency(bo, lines);
-  for (Dependency& d : m_dependencies)
-    lines << QString(d.format).replace(QLatin1String("%d"), QString::number(CountDependants(*d.query, bo)));
-}
-
 void TDMCatalogue::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {
   TDMNamed::FromQueryToBO(query, bo);
@@ -66,6 +52,11 @@ QString countBy(const QString& table, const QString& column, const QString& what
 }
 }  // namespace
 
+QString TDMCatalogue::namesBy(const QString& table, const QString& column, const QString& nameColumn)
+{
+  return QStringLiteral("select %1 Name\nfrom %2\nwhere %3 = :Id\norder by 1;").arg(nameColumn, table, column);
+}
+
 // ---------------------------------------------------------------------------
 // Beratungsart
 
@@ -83,12 +74,17 @@ TDMBeratungsart::TDMBeratungsart()
   FEnumerate.SetSql(select + QStringLiteral("where B.Id <> 0;"));
   FBeratungsartBericht.SetSql(QStringLiteral("select Id, Name\nfrom BeratungsartBericht\nwhere Id <> 0;"));
   RegisterQuery(&FBeratungsartBericht);
+  SetDeleteWording(QStringLiteral("Die Beratungsart"), QStringLiteral("einer anderen Beratungsart"));
+  // Every reader of these rows (screens, evaluations) joins the kind: they would vanish with it.
   const QString id = QStringLiteral("BeratungsartId");
-  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), countBy(QStringLiteral("Einzelkontakt"), id));
-  AddDependency(QStringLiteral("%d Gruppenart(en)"), countBy(QStringLiteral("GruppeArt"), id));
-  AddDependency(QStringLiteral("%d Veranstaltungskontakt(e)"), countBy(QStringLiteral("VeranstaltungKontakt"), id));
-  AddDependency(QStringLiteral("%d Workshopkontakt(e)"), countBy(QStringLiteral("WorkshopKontakt"), id));
-  AddDependency(QStringLiteral("%d Studienchecker"), countBy(QStringLiteral("StudienChecker"), id));
+  const auto blocking = TDependencyKind::Blocking;
+  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), countBy(QStringLiteral("Einzelkontakt"), id), blocking);
+  AddDependency(QStringLiteral("%d Gruppenart(en)"), countBy(QStringLiteral("GruppeArt"), id), blocking,
+                namesBy(QStringLiteral("GruppeArt"), id));
+  AddDependency(QStringLiteral("%d Veranstaltungskontakt(e)"), countBy(QStringLiteral("VeranstaltungKontakt"), id),
+                blocking);
+  AddDependency(QStringLiteral("%d Workshopkontakt(e)"), countBy(QStringLiteral("WorkshopKontakt"), id), blocking);
+  AddDependency(QStringLiteral("%d Studienchecker"), countBy(QStringLiteral("StudienChecker"), id), blocking);
   for (const char* table :
        {"GruppeArt", "Einzelkontakt", "VeranstaltungKontakt", "Sitzung", "WorkshopKontakt", "Studienchecker"})
     AddSRDependency(QString::fromLatin1(table), id);
@@ -161,8 +157,12 @@ void TDMBeratungsartBericht::EnumerateFiltered(const TEnumerateFilterBase&, cons
 TDMBetreuerArt::TDMBetreuerArt()
 {
   SetupCatalogue(QStringLiteral("BetreuerArt"), QStringLiteral("GEN_BETREUERARTID"));
-  AddDependency(QStringLiteral("%d Betreuer"),
-                countBy(QStringLiteral("Betreuer"), QStringLiteral("BetreuerArtId"), QStringLiteral("count(Id)")));
+  SetDeleteWording(QStringLiteral("Die Betreuerart"), QStringLiteral("einer anderen Betreuerart"));
+  // Counsellors are read joined with their kind: they would vanish from every list.
+  const QString id = QStringLiteral("BetreuerArtId");
+  AddDependency(QStringLiteral("%d Betreuer"), countBy(QStringLiteral("Betreuer"), id, QStringLiteral("count(Id)")),
+                TDependencyKind::Blocking, namesBy(QStringLiteral("Betreuer"), id));
+  AddSRDependency(QStringLiteral("Betreuer"), id);
 }
 std::unique_ptr<TBOBase> TDMBetreuerArt::CreateNewBO()
 {
@@ -185,9 +185,14 @@ TDMGruppeArt::TDMGruppeArt()
       "join Beratungsart B on B.Id = A.BeratungsartId\n");
   FLookup.SetSql(select + QStringLiteral("where A.Id = :Id;"));
   FEnumerate.SetSql(select + QStringLiteral("where A.Id <> 0;"));
+  SetDeleteWording(QStringLiteral("Die Gruppenart"), QStringLiteral("einer anderen Gruppenart"));
+  // Groups and their dates are read joined with their kind: they would vanish with it.
   const QString id = QStringLiteral("GruppeArtId");
-  AddDependency(QStringLiteral("%d Gruppe(n)"), countBy(QStringLiteral("GruppeInformation"), id));
-  AddDependency(QStringLiteral("%d Gruppentermin(e)"), countBy(QStringLiteral("GruppeTermin"), id));
+  AddDependency(QStringLiteral("%d Gruppe(n)"), countBy(QStringLiteral("GruppeInformation"), id),
+                TDependencyKind::Blocking,
+                namesBy(QStringLiteral("GruppeInformation"), id, QStringLiteral("Kurzbezeichnung")));
+  AddDependency(QStringLiteral("%d Gruppentermin(e)"), countBy(QStringLiteral("GruppeTermin"), id),
+                TDependencyKind::Blocking);
   AddSRDependency(QStringLiteral("GruppeInformation"), id);
   AddSRDependency(QStringLiteral("GruppeTermin"), id);
 }
@@ -216,12 +221,19 @@ void TDMGruppeArt::extraToQuery(const TBOBase& bo, fb::Query& query)
 TDMThema::TDMThema()
 {
   SetupCatalogue(QStringLiteral("Thema"), QStringLiteral("GEN_THEMAID"));
+  SetDeleteWording(QStringLiteral("Das Thema"), QStringLiteral("einem anderen Thema"));
+  // The database deletes these rows with the theme, and the groups of a deleted
+  // group kind would vanish from every list.
   const QString id = QStringLiteral("ThemaId");
-  AddDependency(QStringLiteral("%d Gruppenart(en)"), countBy(QStringLiteral("GruppeArt"), id));
-  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), countBy(QStringLiteral("Einzelkontakt"), id));
-  AddDependency(QStringLiteral("%d Veranstaltungskontakt(e)"), countBy(QStringLiteral("VeranstaltungKontakt"), id));
-  AddDependency(QStringLiteral("%d Workshoptermin(e)"), countBy(QStringLiteral("WorkshopTermin"), id));
-  AddDependency(QStringLiteral("%d Studienchecker"), countBy(QStringLiteral("StudienChecker"), id));
+  const auto blocking = TDependencyKind::Blocking;
+  AddDependency(QStringLiteral("%d Gruppenart(en)"), countBy(QStringLiteral("GruppeArt"), id), blocking,
+                namesBy(QStringLiteral("GruppeArt"), id));
+  AddDependency(QStringLiteral("%d Einzelkontakt(e)"), countBy(QStringLiteral("Einzelkontakt"), id), blocking);
+  AddDependency(QStringLiteral("%d Veranstaltungskontakt(e)"), countBy(QStringLiteral("VeranstaltungKontakt"), id),
+                blocking);
+  AddDependency(QStringLiteral("%d Workshoptermin(e)"), countBy(QStringLiteral("WorkshopTermin"), id), blocking,
+                namesBy(QStringLiteral("WorkshopTermin"), id));
+  AddDependency(QStringLiteral("%d Studienchecker"), countBy(QStringLiteral("StudienChecker"), id), blocking);
   for (const char* table :
        {"GruppeArt", "Einzelkontakt", "VeranstaltungKontaktRaw", "Sitzung", "WorkshopTermin", "Studienchecker"})
     AddSRDependency(QString::fromLatin1(table), id);
@@ -278,9 +290,12 @@ TDMUniversitaet::TDMUniversitaet()
 {
   SetupCatalogue(QStringLiteral("Universitaet"), QStringLiteral("GEN_UNIVERSITAETID"),
                  {QStringLiteral("IstZusammengefasst")});
-  AddDependency(QStringLiteral("%d Fakultät(en)"),
-                countBy(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId")));
-  AddSRDependency(QStringLiteral("Fakultaet"), QStringLiteral("UniversitaetId"));
+  SetDeleteWording(QStringLiteral("Die Universität"), QStringLiteral("einer anderen Universität"));
+  // Faculties are read joined with their university: they would vanish with it.
+  const QString id = QStringLiteral("UniversitaetId");
+  AddDependency(QStringLiteral("%d Fakultät(en)"), countBy(QStringLiteral("Fakultaet"), id), TDependencyKind::Blocking,
+                namesBy(QStringLiteral("Fakultaet"), id));
+  AddSRDependency(QStringLiteral("Fakultaet"), id);
 }
 std::unique_ptr<TBOBase> TDMUniversitaet::CreateNewBO()
 {
@@ -308,6 +323,8 @@ TDMFakultaet::TDMFakultaet()
                      "join Universitaet U on F.UniversitaetId = U.Id\n");
   FLookup.SetSql(select + QStringLiteral("where F.Id = :Id;"));
   FEnumerate.SetSql(select + QStringLiteral("where F.Id <> 0;"));
+  AddDependency(QStringLiteral("%d zugeordnete Studienrichtung(en)"),
+                countBy(QStringLiteral("ZStudienrichtungFakultaet"), QStringLiteral("FakultaetId")));
   AddSRDependency(QStringLiteral("ZStudienrichtungFakultaet"), QStringLiteral("FakultaetId"));
 }
 std::unique_ptr<TBOBase> TDMFakultaet::CreateNewBO()
@@ -331,9 +348,20 @@ void TDMFakultaet::extraToQuery(const TBOBase& bo, fb::Query& query)
 TDMStudienrichtung::TDMStudienrichtung()
 {
   SetupCatalogue(QStringLiteral("Studienrichtung"), QStringLiteral("GEN_STUDIENRICHTUNGID"));
+  SetDeleteWording(QStringLiteral("Die Studienrichtung"), QStringLiteral("einer anderen Studienrichtung"));
+  // A client's studies are read joined with the field: they would vanish with it.
   AddDependency(
       QStringLiteral("%d Klient(en) haben diese Studienrichtung gewählt"),
-      countBy(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"), QStringLiteral("count(Id)")));
+      countBy(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"), QStringLiteral("count(Id)")),
+      TDependencyKind::Blocking);
+  AddDependency(
+      QStringLiteral("%d Zuordnung(en) zu Fakultäten, Studienrichtungsgruppen und Kategorien"),
+      QStringLiteral("select\n"
+                     "  (select count(*) from ZStudienrichtungFakultaet where StudienrichtungId = :Id) +\n"
+                     "  (select count(*) from ZStudienrichtungStudiengruppe where StudienrichtungId = :Id) +\n"
+                     "  (select count(*) from ZStudienrichtungAlternative where StudienrichtungId = :Id)\n"
+                     "  Anzahl\n"
+                     "from RDB$DATABASE;"));
   AddSRDependency(QStringLiteral("GewaehltesStudium"), QStringLiteral("StudienrichtungId"));
 }
 std::unique_ptr<TBOBase> TDMStudienrichtung::CreateNewBO()
@@ -346,6 +374,8 @@ void TDMStudienrichtung::extraToQuery(const TBOBase&, fb::Query&) {}
 TDMStudienrichtungsgruppe::TDMStudienrichtungsgruppe()
 {
   SetupCatalogue(QStringLiteral("Studienrichtungsgruppe"), QStringLiteral("GEN_STUDIENRICHTUNGSGRUPPEID"));
+  AddDependency(QStringLiteral("%d zugeordnete Studienrichtung(en)"),
+                countBy(QStringLiteral("ZStudienrichtungStudiengruppe"), QStringLiteral("STUDIENRICHTUNGSGRUPPEID")));
   AddSRDependency(QStringLiteral("ZStudienrichtungStudiengruppe"), QStringLiteral("STUDIENRICHTUNGSGRUPPEID"));
 }
 std::unique_ptr<TBOBase> TDMStudienrichtungsgruppe::CreateNewBO()
@@ -367,8 +397,10 @@ TDMTerminArt::TDMTerminArt()
   m_ownedQueries.emplace_back(standard);
   RegisterQuery(standard);
   RegisterFilter(TEnumerateByIsStandard::StaticClass(), standard, &TDMBaseBO::FillNothing);
+  SetDeleteWording(QStringLiteral("Die Terminart"), QStringLiteral("einer anderen Terminart"));
+  // Contacts are read joined with their kind of appointment; the schema declares the key too.
   AddDependency(QStringLiteral("%d Einzelkontakt(e)"),
-                countBy(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId")));
+                countBy(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId")), TDependencyKind::Blocking);
   AddSRDependency(QStringLiteral("Einzelkontakt"), QStringLiteral("TerminartId"));
 }
 std::unique_ptr<TBOBase> TDMTerminArt::CreateNewBO()

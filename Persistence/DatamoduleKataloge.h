@@ -6,11 +6,10 @@
 
 #include <vector>
 
-// A named catalogue with its standard statements, counting queries for the
-// dependency lines and search-and-replace columns.
+// A named catalogue with its standard statements; its dependency lines and
+// search-and-replace columns are registered by each module.
 class TDMCatalogue : public TDMNamed {
 public:
-  void CheckDependency(const TBOBase& bo, QStringList& lines) override;
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
 
@@ -18,20 +17,14 @@ protected:
   // The standard statements for a table with Id, Name, PosInList and extra columns.
   void SetupCatalogue(const QString& table, const QString& generator, const QStringList& extraColumns = {},
                       bool filteredByCounsellor = false);
-  // One dependency line: format with %d, and the statement counting into column Anzahl.
-  void AddDependency(const QString& format, const QString& countSql);
+  // A statement naming the rows of table whose column refers to :Id.
+  static QString namesBy(const QString& table, const QString& column,
+                         const QString& nameColumn = QStringLiteral("Name"));
   // The extra columns between object and statement; the base handles Id, Name, PosInList.
   virtual void extraFromQuery(fb::Query&, TBOBase&) {}
   virtual void extraToQuery(const TBOBase&, fb::Query&) {}
 
   std::vector<std::unique_ptr<TQuery>> m_ownedQueries;  // further statements of a module
-
-private:
-  struct Dependency {
-    QString format;
-    std::unique_ptr<TQuery> query;
-  };
-  std::vector<Dependency> m_dependencies;
 };
 
 #define VELMORA_CATALOGUE_MODULE(Name)                                    \

@@ -297,6 +297,67 @@ private slots:
     QVERIFY(velmora::Authenticate(layer, "alt", ""));  // an empty password is possible
     w.CloseWithoutQuestions();
   }
+
+  // Deletes that would lock users out are refused; the database stays as it was.
+  void usersThatMustStay()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    logInWith("chefin", "Geheim-1");
+    w.LogIn();
+    TDatabaseLayer& layer = *TDatabaseLayer::Current();
+    const auto userId = [&](const QString& name) {
+      return rows(QString("select Id from Anwender where Name = '%1'").arg(name))[0][0].toInt();
+    };
+    // Selects the row, triggers the delete and answers the box that follows.
+    const auto deleteRow = [&](TDlgGridBase& screen, int id, QMessageBox::StandardButton answer) {
+      (void)QTest::qWaitFor([&] { return screen.DlgSelector()->SelectionChangedCalls > 0; });
+      screen.SelectRowById(id);
+      QString text;
+      test::answerMessageBox(answer, &text);
+      screen.ActDelete->trigger();
+      return text;
+    };
+    const QList<QStringList> before = rows("select Id, Name, BetreuerId from Anwender order by Id");
+
+    // The counsellor "berger" acts as: the user would vanish and could no longer log in.
+    auto betreuer = TDlgBase::Create<TDlgBetreuer>(&w);
+    betreuer->show();
+    const int bergerin = rows("select Id from Betreuer where Name = 'Frau Berger'")[0][0].toInt();
+    QCOMPARE(deleteRow(*betreuer, bergerin, QMessageBox::Ok),
+             QString("Der Betreuer „Frau Berger“ kann nicht gelöscht werden, solange diese Datensätze davon "
+                     "abhängen:\n1 Anwender: berger\nOrdnen Sie diese zuerst mit „Suchen und Ersetzen“ einem "
+                     "anderen Betreuer zu."));
+    QCOMPARE(rows("select count(*) from Betreuer where Id = " + QString::number(bergerin)),
+             (QList<QStringList>{{"1"}}));
+
+    auto users = TDlgBase::Create<TDlgAnwender>(&w);
+    users->show();
+    QCOMPARE(deleteRow(*users, userId("chefin"), QMessageBox::Ok),
+             QString("Der Anwender „chefin“ kann nicht gelöscht werden: Sie sind mit ihm angemeldet."));
+
+    // berger alone may manage users now (chefin's rights in memory are those of her login).
+    const int manage = rows("select Id from Recht where Code = 1004")[0][0].toInt();
+    TAssocInfoBase berger, chefin;
+    berger.KategorieId = userId("berger");
+    chefin.KategorieId = userId("chefin");
+    layer.Associate(&TBOAnwender::StaticClass(), berger, manage);
+    layer.Unassociate(&TBOAnwender::StaticClass(), chefin, manage);
+    QCOMPARE(deleteRow(*users, berger.KategorieId, QMessageBox::Ok),
+             QString("Der Anwender „berger“ kann nicht gelöscht werden: Er ist der einzige, der Anwender verwalten "
+                     "darf.\nErteilen Sie dieses Recht zuerst einem anderen Anwender."));
+    QCOMPARE(rows("select Id, Name, BetreuerId from Anwender order by Id"), before);
+
+    // With a second holder the delete asks and goes through.
+    layer.Associate(&TBOAnwender::StaticClass(), chefin, manage);
+    QCOMPARE(deleteRow(*users, berger.KategorieId, QMessageBox::Yes),
+             QString("Soll dieser Datensatz wirklich gelöscht werden?"));
+    QCOMPARE(rows("select count(*) from Anwender where Name = 'berger'"), (QList<QStringList>{{"0"}}));
+    users.reset();
+    betreuer.reset();
+    w.Action("ActLogOut")->trigger();
+    w.CloseWithoutQuestions();
+  }
 };
 
 QTEST_MAIN(TestLogin)

@@ -62,6 +62,8 @@ QString errorText(F&& f)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(const TClassInfo*)
+
 class TestDatabaseLayer : public QObject {
   Q_OBJECT
 
@@ -86,6 +88,12 @@ class TestDatabaseLayer : public QObject {
       n = q.field("N").asInt64();
     });
     return n;
+  }
+  QList<QStringList> tableSizes()
+  {
+    fb::Database db;
+    db.attach(m_db->params());
+    return test::tableSizes(db);
   }
   std::unique_ptr<TBOThema> newThema(const QString& name, int pos)
   {
@@ -492,7 +500,7 @@ private slots:
       QVERIFY2(l.startsWith("0 "), qPrintable(l));
 
     QVERIFY(m_layer.IsSearchAndReplaceAvailableFor(TBOThema::StaticClass()));
-    QVERIFY(!m_layer.IsSearchAndReplaceAvailableFor(TBOBetreuerArt::StaticClass()));
+    QVERIFY(!m_layer.IsSearchAndReplaceAvailableFor(TBOFamilienstand::StaticClass()));
     m_layer.Execute([&] { m_layer.SearchAndReplace(TBOThema::StaticClass(), id, id); });  // equal keys: no change
     QCOMPARE(count(QString("Einzelkontakt where ThemaId = %1").arg(id)), 3);
     m_layer.Execute([&] { m_layer.SearchAndReplace(TBOThema::StaticClass(), id, target->Id()); });
@@ -576,6 +584,151 @@ private slots:
     QCOMPARE(report[0].BOClass, QString("BOKataloge.TBOThema"));
     QCOMPARE(report[1].Method, QString("EnumerateToStrings"));
     QCOMPARE(report[1].Filter, QString("Filters.TEnumerateFilterNoFilter"));
+  }
+
+  // Each case leaves its rows behind under keys of its own.
+  void deleteRefusedWhileRowsWouldBeLost_data()
+  {
+    QTest::addColumn<const TClassInfo*>("boClass");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("message");
+    const auto client = [](int id) {
+      return QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, FamilienstandId, Nummer) "
+                     "values (%1, 'w', 'S', 'T', 0, '%1')")
+          .arg(id);
+    };
+    const auto contact = [](int id, int klient, int betreuer, int thema, int terminart) {
+      return QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, TerminartId, "
+                     "Einheit, Datum) values (%1, %2, %3, %4, 0, %5, 1, '2026-03-01')")
+          .arg(id)
+          .arg(klient)
+          .arg(betreuer)
+          .arg(thema)
+          .arg(terminart);
+    };
+    const QString head = "%1 kann nicht gelöscht werden, solange diese Datensätze davon abhängen:\n";
+    const QString tail = "\nOrdnen Sie diese zuerst mit „Suchen und Ersetzen“ %1 zu.";
+
+    QTest::newRow("Universität mit Fakultäten")
+        << &TBOUniversitaet::StaticClass() << 1100
+        << QStringList{"insert into Universitaet (Id, Name, PosInList, IstZusammengefasst) values (1100, 'Nord', 1, "
+                       "'F')",
+                       "insert into Fakultaet (Id, Name, PosInList, UniversitaetId) values (1101, 'Medizin', 1, 1100)",
+                       "insert into Fakultaet (Id, Name, PosInList, UniversitaetId) values (1102, 'Jura', 2, 1100)"}
+        << head.arg("Die Universität „Nord“") + "2 Fakultät(en): Jura, Medizin" + tail.arg("einer anderen Universität");
+    QTest::newRow("Betreuer eines Anwenders")
+        << &TBOBetreuer::StaticClass() << 1200
+        << QStringList{"insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) "
+                       "values (1200, 'Frau A', 1, 1, 'T')",
+                       "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                       "values (1201, 'anna', 1, 'x', 'T', 1200)",
+                       client(1202), contact(1203, 1202, 1200, 0, 0)}
+        << head.arg("Der Betreuer „Frau A“") + "1 Einzelkontakt(e)\n1 Anwender: anna" +
+               tail.arg("einem anderen Betreuer");
+    QTest::newRow("Betreuerart von Betreuern")
+        << &TBOBetreuerArt::StaticClass() << 1300
+        << QStringList{"insert into BetreuerArt (Id, Name, PosInList) values (1300, 'Extern', 2)",
+                       "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) "
+                       "values (1301, 'Herr B', 1, 1300, 'T')",
+                       "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) "
+                       "values (1302, 'Frau C', 2, 1300, 'F')"}
+        << head.arg("Die Betreuerart „Extern“") + "2 Betreuer: Frau C, Herr B" + tail.arg("einer anderen Betreuerart");
+    QTest::newRow("Beratungsart einer Gruppenart")
+        << &TBOBeratungsart::StaticClass() << 1400
+        << QStringList{"insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+                       "values (1400, 'Einzel', 1, 1, 1)",
+                       "insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) "
+                       "values (1401, 'Lerngruppe', 1, 0, 1400)"}
+        << head.arg("Die Beratungsart „Einzel“") + "1 Gruppenart(en): Lerngruppe" +
+               tail.arg("einer anderen Beratungsart");
+    QTest::newRow("Thema eines Einzelkontakts (der Trigger löschte ihn)")
+        << &TBOThema::StaticClass() << 1500
+        << QStringList{"insert into Thema (Id, Name, PosInList) values (1500, 'Prüfungsangst', 1)", client(1501),
+                       contact(1502, 1501, 0, 1500, 0)}
+        << head.arg("Das Thema „Prüfungsangst“") + "1 Einzelkontakt(e)" + tail.arg("einem anderen Thema");
+    QTest::newRow("Terminart eines Einzelkontakts")
+        << &TBOTerminart::StaticClass() << 1600
+        << QStringList{"insert into TerminArt (Id, Name, PosInList, Standard) values (1600, 'Hausbesuch', 9, 'F')",
+                       client(1601), contact(1602, 1601, 0, 0, 1600)}
+        << head.arg("Die Terminart „Hausbesuch“") + "1 Einzelkontakt(e)" + tail.arg("einer anderen Terminart");
+    QTest::newRow("Gruppenart einer Gruppe")
+        << &TBOGruppeArt::StaticClass() << 1700
+        << QStringList{"insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) "
+                       "values (1700, 'Training', 1, 0, 0)",
+                       "insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, IstAktiv, "
+                       "LaufendeNummer) values (1701, 'Montagsgruppe', 1700, 0, 'T', 1)"}
+        << head.arg("Die Gruppenart „Training“") + "1 Gruppe(n): Montagsgruppe" + tail.arg("einer anderen Gruppenart");
+    QTest::newRow("gewählte Studienrichtung")
+        << &TBOStudienrichtung::StaticClass() << 1800
+        << QStringList{"insert into Studienrichtung (Id, Name, PosInList) values (1800, 'Medizin', 1)", client(1801),
+                       "insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, "
+                       "IstPflichtkombination) values (1802, 1801, 1800, 'T', 'F')"}
+        << head.arg("Die Studienrichtung „Medizin“") + "1 Klient(en) haben diese Studienrichtung gewählt" +
+               tail.arg("einer anderen Studienrichtung");
+    // Another holder whose counsellor is gone cannot log in, so it does not count.
+    QTest::newRow("einziger Anwender, der Anwender verwalten darf")
+        << &TBOAnwender::StaticClass() << 1900
+        << QStringList{"delete from Berechtigung where RechtId = 4",
+                       "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                       "values (1900, 'chefin', 1, 'x', 'F', 0)",
+                       "insert into Berechtigung (AnwenderId, RechtId) values (1900, 4)",
+                       "insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                       "values (1901, 'verwaist', 2, 'x', 'F', 1999)",
+                       "insert into Berechtigung (AnwenderId, RechtId) values (1901, 4)"}
+        << QString("Der Anwender „chefin“ kann nicht gelöscht werden: Er ist der einzige, der Anwender verwalten "
+                   "darf.\nErteilen Sie dieses Recht zuerst einem anderen Anwender.");
+  }
+
+  void deleteRefusedWhileRowsWouldBeLost()
+  {
+    QFETCH(const TClassInfo*, boClass);
+    QFETCH(int, id);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, message);
+    for (const QString& sql : setup)
+      exec(sql);
+    auto bo = boClass->CreateAs<TBOBase>();
+    bo->SetId(id);
+    m_layer.Execute([&] { m_layer.Load(*bo); });
+    QString refusal;
+    m_layer.Execute([&] { refusal = m_layer.DeleteRefusal(*bo); });
+    QCOMPARE(refusal, message);
+
+    // The module refuses in the delete's own transaction as well.
+    const QList<QStringList> before = tableSizes();
+    QCOMPARE(errorText<EDeleteRefused>([&] { m_layer.Execute([&] { m_layer.Delete(*bo); }); }), message);
+    QCOMPARE(bo->Id(), id);
+    QCOMPARE(tableSizes(), before);
+  }
+
+  void deleteWithHarmlessReferencesGoesThrough()
+  {
+    exec("delete from Berechtigung where RechtId = 4");
+    exec("insert into Familienstand (Id, Name, PosInList) values (2000, 'ledig', 1)");
+    exec("insert into EinzelKlient (Id, Sex, Status, IstAktiv, FamilienstandId, Nummer) "
+         "values (2001, 'w', 'S', 'T', 2000, '2001')");
+    exec("insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+         "values (2002, 'ohne Recht', 1, 'x', 'F', 0)");
+    TBOFamilienstand familienstand;
+    familienstand.SetId(2000);
+    TBOAnwender user;
+    user.SetId(2002);
+    QStringList lines;
+    QString refusal;
+    m_layer.Execute([&] {
+      m_layer.CheckDependency(familienstand, lines);
+      refusal = m_layer.DeleteRefusal(familienstand) + m_layer.DeleteRefusal(user);
+    });
+    QCOMPARE(lines, QStringList{"1 Klient(en)"});
+    QCOMPARE(refusal, QString());
+    m_layer.Execute([&] {
+      m_layer.Delete(familienstand);
+      m_layer.Delete(user);  // without the right it may go, even when nobody holds it
+    });
+    QCOMPARE(count("Familienstand where Id = 2000"), 0);
+    QCOMPARE(count("Anwender where Id = 2002"), 0);
+    QCOMPARE(count("EinzelKlient where Id = 2001"), 1);  // the client stays, without a marital state
   }
 };
 

@@ -3,6 +3,7 @@
 #include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/GlobalState.h"
+#include "Persistence/Firebird/FbQuery.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "support/GuiHelpers.h"
@@ -27,6 +28,50 @@ class TestKataloge : public QObject {
     fb::Database db;
     db.attach(m_db->params());
     return test::rows(db, sql);
+  }
+  QList<QStringList> tableSizes()
+  {
+    fb::Database db;
+    db.attach(m_db->params());
+    return test::tableSizes(db);
+  }
+  void exec(const QString& sql)
+  {
+    m_layer.Execute([&] { fb::Query(m_state->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
+  }
+  // Triggers the delete of the named row and answers the message box that follows:
+  // OK for a refusal, yes or no for a question. Returns the box's text.
+  template <class T>
+  QString deleteRow(T& screen, const QString& table, const QString& name, bool yes = false)
+  {
+    screen.SelectRowById(rows(QString("select Id from %1 where Name = '%2'").arg(table, name))[0][0].toInt());
+    QString text;
+    test::whenModal<QMessageBox>([&](QMessageBox* box) {
+      text = box->text();
+      if (box->standardButtons() == QMessageBox::Ok)
+        box->button(QMessageBox::Ok)->click();
+      else
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    screen.ActDelete->trigger();
+    return text;
+  }
+  // A delete refused with the message: no question asked, nothing deleted.
+  template <class T>
+  void expectRefused(const QString& table, const QString& name, const QString& message)
+  {
+    auto screen = shown<T>();
+    const int listed = screen->BOList().Count();
+    const QList<QStringList> before = tableSizes();
+    QCOMPARE(deleteRow(*screen, table, name), message);
+    QCOMPARE(tableSizes(), before);
+    QCOMPARE(screen->BOList().Count(), listed);
+  }
+  static QString refusal(const QString& record, const QString& dependants, const QString& other)
+  {
+    return QString("%1 kann nicht gelöscht werden, solange diese Datensätze davon abhängen:\n%2\n"
+                   "Ordnen Sie diese zuerst mit „Suchen und Ersetzen“ %3 zu.")
+        .arg(record, dependants, other);
   }
   template <class T>
   std::unique_ptr<T> shown()
@@ -168,16 +213,67 @@ private slots:
     test::screenshot(bet.get(), "betreuer");
   }
 
+  void deleteThatWouldLoseRowsIsRefused()
+  {
+    exec(QString("insert into Anwender (Id, Name, PosInList, Passwort, IstEingeschraenkt, BetreuerId) "
+                 "values (900, 'anna', 1, 'x', 'T', %1)")
+             .arg(rows("select Id from Betreuer where Name = 'Frau A'")[0][0]));
+    expectRefused<TDlgUniversitaet>(
+        "Universitaet", "Universität Nord",
+        refusal("Die Universität „Universität Nord“", "1 Fakultät(en): Medizin", "einer anderen Universität"));
+    expectRefused<TDlgBetreuer>("Betreuer", "Frau A",
+                                refusal("Der Betreuer „Frau A“", "1 Anwender: anna", "einem anderen Betreuer"));
+    expectRefused<TDlgBetreuerArt>(
+        "BetreuerArt", "Psychologische Beratung",
+        refusal("Die Betreuerart „Psychologische Beratung“", "1 Betreuer: Frau A", "einer anderen Betreuerart"));
+    expectRefused<TDlgBeratungsart>(
+        "Beratungsart", "Einzelberatung",
+        refusal("Die Beratungsart „Einzelberatung“", "1 Gruppenart(en): Lerngruppe", "einer anderen Beratungsart"));
+    // The database would delete the group kind with its theme.
+    expectRefused<TDlgThema>("Thema", "Motivation",
+                             refusal("Das Thema „Motivation“", "1 Gruppenart(en): Lerngruppe", "einem anderen Thema"));
+  }
+
+  // The delete checks again in its own transaction: what came meanwhile stops it.
+  void dependantAddedWhileAskingStopsTheDelete()
+  {
+    auto uni = shown<TDlgUniversitaet>();
+    addEntry<TDlgUniversitaet, TDlgUniversitaetDetail>(
+        *uni, [](TDlgUniversitaetDetail* d) { d->edName->setText("Universität Süd"); });
+    const QString id = rows("select Id from Universitaet where Name = 'Universität Süd'")[0][0];
+    QString question, error;
+    test::whenModal<QMessageBox>([&](QMessageBox* box) {
+      question = box->text();
+      exec(QString("insert into Fakultaet (Id, Name, PosInList, UniversitaetId) values (900, 'Zahnmedizin', 2, %1)")
+               .arg(id));
+      test::answerMessageBox(QMessageBox::Ok, &error);
+      box->button(QMessageBox::Yes)->click();
+    });
+    uni->SelectRowById(id.toInt());
+    uni->ActDelete->trigger();
+    QCOMPARE(question, QString("Soll dieser Datensatz wirklich gelöscht werden?"));
+    QCOMPARE(error,
+             refusal("Die Universität „Universität Süd“", "1 Fakultät(en): Zahnmedizin", "einer anderen Universität"));
+    QCOMPARE(rows("select count(*) from Universitaet where Id = " + id), (QList<QStringList>{{"1"}}));
+    QCOMPARE(uni->BOList().Count(), 2);
+  }
+
+  // A client whose main counsellor goes merely shows none: the question names it, the delete goes through.
   void deleteAsksWithTheDependants()
   {
-    auto thema = shown<TDlgThema>();
-    thema->SelectRowById(rows("select Id from Thema where Name = 'Motivation'")[0][0].toInt());
-    QString question;
-    test::answerMessageBox(QMessageBox::No, &question);
-    thema->ActDelete->trigger();
-    QVERIFY2(question.startsWith("Von diesem Datensatz hängen weitere Datensätze ab.\r\n1 Gruppenart(en)"),
-             qPrintable(question));
-    QCOMPARE(rows("select count(*) from Thema where Name = 'Motivation'"), (QList<QStringList>{{"1"}}));
+    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (910, 'Herr D', 2, 1, 'T')");
+    exec("insert into EinzelKlient (Id, Sex, Status, IstAktiv, FamilienstandId, Nummer, DefaultBetreuerId) "
+         "values (911, 'w', 'S', 'T', 0, '911', 910)");
+    auto screen = shown<TDlgBetreuer>();
+    const int listed = screen->BOList().Count();
+    QCOMPARE(deleteRow(*screen, "Betreuer", "Herr D", true),
+             QString("Von diesem Datensatz hängen weitere Datensätze ab.\r\n0 Einzelkontakt(e)\r\n0 Gruppe(n)\r\n"
+                     "0 Gruppentermin(e)\r\n0 Veranstaltungstermin(e)\r\n0 Workshoptermin(e)\r\n0 Studienchecker\r\n"
+                     "0 Anwender\r\n1 Klient(en) mit diesem Hauptbetreuer\r\n"
+                     "Soll dieser Datensatz wirklich gelöscht werden?"));
+    QCOMPARE(screen->BOList().Count(), listed - 1);
+    QCOMPARE(rows("select count(*) from Betreuer where Id = 910"), (QList<QStringList>{{"0"}}));
+    QCOMPARE(rows("select count(*) from EinzelKlient where Id = 911"), (QList<QStringList>{{"1"}}));
   }
 };
 

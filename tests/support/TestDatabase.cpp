@@ -93,4 +93,14 @@ QList<QStringList> rows(fb::Database& db, const QString& sql)
   return result;
 }
 
+QList<QStringList> tableSizes(fb::Database& db)
+{
+  QList<QStringList> sizes = rows(db, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS\n"
+                                                     "where RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null\n"
+                                                     "order by 1"));
+  for (QStringList& table : sizes)
+    table << QString::number(countRows(db, table[0]));
+  return sizes;
+}
+
 }  // namespace test

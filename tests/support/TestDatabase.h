@@ -42,4 +42,8 @@ qint64 countRows(fb::Database& db, const QString& from);
 // All rows of a select as texts (trimmed; null as "<null>"), in its own transaction.
 QList<QStringList> rows(fb::Database& db, const QString& sql);
 
+// Every table of the database with its number of rows ("name", "count"): equal
+// before and after an operation when it deleted nothing, cascades included.
+QList<QStringList> tableSizes(fb::Database& db);
+
 }  // namespace test
