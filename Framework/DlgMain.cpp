@@ -200,6 +200,10 @@ void TDlgMain::buildMenu()
   m_available = {QStringLiteral("ActLogIn"),   QStringLiteral("ActLogOut"),     QStringLiteral("ActChangePassword"),
                  QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"),  QStringLiteral("ActDBConfig"),
                  QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup"), QStringLiteral("ActTerminart")};
+  // Every other entry (catalogues, administration, plug-in registration) needs
+  // a logged-in user, also where no right code guards it.
+  m_withoutLogin = {QStringLiteral("ActLogIn"),    QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"),
+                    QStringLiteral("ActDBConfig"), QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup")};
 
   auto on = [this](const QString& name, auto&& f) {
     connect(Action(name), &QAction::triggered, this, [this, f] {
@@ -288,13 +292,11 @@ void TDlgMain::UpdateActions()
   for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
     const QString& name = it.key();
     QAction* action = it.value();
-    bool enabled = m_available.contains(name);
+    bool enabled = m_available.contains(name) && (loggedIn || m_withoutLogin.contains(name));
     if (const velmora::Right code = RightCode(action); code != velmora::Right::KeinRecht)
       enabled = enabled && rights.HasRight(code);
     if (name == QLatin1String("ActLogIn"))
       enabled = enabled && !loggedIn;
-    else if (name == QLatin1String("ActChangePassword") || name == QLatin1String("ActLogOut"))
-      enabled = enabled && loggedIn;
     else if (name == QLatin1String("ActAutobackup"))
       enabled = enabled && m_localToServer;
     else if (name == QLatin1String("ActDBConfig"))

@@ -75,7 +75,8 @@ private:
   QTabBar* m_pageSelector = nullptr;
   QWidget* m_displayArea = nullptr;
   QHash<QString, QAction*> m_actions;
-  QSet<QString> m_available;  // actions whose screens exist
+  QSet<QString> m_available;     // actions whose screens exist
+  QSet<QString> m_withoutLogin;  // actions usable while nobody is logged in
   int m_currentTab = -1;
   bool m_changingTab = false;
   bool m_localToServer = false;

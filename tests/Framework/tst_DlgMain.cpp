@@ -1,6 +1,7 @@
 #include "Framework/DMMain.h"
 #include "Framework/DlgDBConfig.h"
 #include "Framework/DlgGridBase.h"
+#include "Framework/DlgLogIn.h"
 #include "Framework/DlgMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
@@ -78,9 +79,15 @@ private slots:
     // Without a user: only the information page, every tagged action disabled.
     QCOMPARE(w.PageSelector()->count(), 1);
     QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
-    const QStringList usable = {
-        "ActLogIn",      "ActBeenden",   "ActReconnect",           "ActDBConfig",         "ActRefresh",
-        "ActAutobackup", "ActTerminart", "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
+    const QStringList usable = {"ActLogIn",
+                                "ActBeenden",
+                                "ActReconnect",
+                                "ActDBConfig",
+                                "ActRefresh",
+                                "ActAutobackup",
+                                "ActIncreaseFontSizeNeu",
+                                "ActResetFontSizeNeu",
+                                "ActDecreaseFontSizeNeu"};
     int tagged = 0;
     for (QAction* a : w.findChildren<QAction*>()) {
       if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
@@ -277,6 +284,14 @@ private slots:
     TDlgMain w(m_folder.path());
     w.show();
     waitForVersion(w);
+    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
+      dlg->edUsername->setText("chefin");
+      dlg->edPassword->setText("Geheim-1");
+      if (dlg->FirstAdministratorMode())
+        dlg->edPasswordRepeat->setText("Geheim-1");
+      dlg->btnLogIn->click();
+    });
+    w.LogIn();
     QStringList before, after;
     test::whenModal<TDlgTerminart>([&](TDlgTerminart* dlg) {
       QTRY_COMPARE(dlg->BOList().Count(), 5);
