@@ -471,14 +471,25 @@ void TDlgMain::RunAutobackup()
   TDlgAutoBackup window(this);
   window.show();
   QStringList& log = window.Messages();
-  const QString file = m_globalState->AutobackupFolder() + m_globalState->AutobackupName();
+  const QString file = m_globalState->PrepareAutobackupFolder() + m_globalState->AutobackupName();
+  auto finish = [&](const QString& result) {
+    log << result;
+    m_autobackupLog = log;
+    window.Release();
+  };
   try {
     m_globalState->DMMain()->MakeBackup(file, log, [&window] { window.Refresh(); });
+  } catch (const std::exception& e) {
+    log << exceptionText(e);
+    finish(QStringLiteral("Die Sicherung nach %1 ist fehlgeschlagen.").arg(file));
+    // The engine's own text is English: the user first reads what happened.
+    throw EFrameworkException(
+        QStringLiteral("Die automatische Sicherung nach %1 ist fehlgeschlagen.\n\n%2").arg(file, exceptionText(e)));
   } catch (...) {
-    window.Release();
+    finish(QStringLiteral("Die Sicherung nach %1 ist fehlgeschlagen.").arg(file));
     throw;
   }
-  window.Release();
+  finish(QStringLiteral("Die Sicherung wurde erfolgreich gespeichert: %1").arg(file));
 }
 
 void TDlgMain::CloseWithoutQuestions()

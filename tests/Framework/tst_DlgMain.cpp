@@ -190,6 +190,53 @@ private slots:
     QCOMPARE(QDir(m_backups.path()).entryList({"AUTOBACKUP*"}).size(), before);
   }
 
+  // A fresh installation has no backup folder configured: the default one is
+  // made in the settings folder, and the backup in it is private.
+  void automaticBackupOnAFreshInstallation()
+  {
+    QTemporaryDir folder;
+    TDlgMain w(folder.path());
+    w.show();
+    waitForVersion(w);
+    const QString backups = folder.filePath("Sicherungen");
+    QVERIFY(!QFileInfo::exists(backups));
+    test::answerMessageBox(QMessageBox::Yes);
+    w.close();
+    QVERIFY(!w.isVisible());
+
+    const QStringList files = QDir(backups).entryList({"AUTOBACKUP*.gbk"});
+    QCOMPARE(files.size(), 1);
+    const QString backup = backups + "/" + files[0];
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFile::permissions(backup) & 0x7077, owner);
+    QCOMPARE(QFile::permissions(backups) & 0x7077, owner | QFileDevice::ExeOwner);
+    QCOMPARE(w.AutobackupLog().last(), "Die Sicherung wurde erfolgreich gespeichert: " + backup);
+  }
+
+  // A configured folder that does not exist is not made: the backup fails in German and the program stays open.
+  void automaticBackupIntoAMissingFolder()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    waitForVersion(w);
+    TGlobalState& gs = *TGlobalState::Current();
+    const QString missing = m_backups.filePath("fehlt/");
+    gs.SetAutobackupFolder(missing);
+    const QString file = missing + gs.AutobackupName();
+    QString error;
+    test::whenModal<QMessageBox>([&](QMessageBox* question) {
+      test::answerMessageBox(QMessageBox::Ok, &error);
+      question->button(QMessageBox::Yes)->click();
+    });
+    w.close();
+    gs.SetAutobackupFolder(m_backups.path());
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(w.AutobackupLog().last(), "Die Sicherung nach " + file + " ist fehlgeschlagen.");
+    QVERIFY2(error.startsWith("Die automatische Sicherung nach " + file + " ist fehlgeschlagen."), qPrintable(error));
+    w.CloseWithoutQuestions();
+  }
+
   void unreachableDatabaseOpensConfiguration()
   {
     QTemporaryDir folder;
