@@ -5,10 +5,12 @@
 #include "Persistence/Firebird/FbServices.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QThread>
+#include <sys/stat.h>
 
 TDMMain::TDMMain() : m_databaseName(QStringLiteral(":")), m_wait([](int ms) { QThread::msleep(ms); }) {}
 
@@ -205,11 +207,37 @@ void runService(QStringList& msgs, const TDMMain::ServiceCallback& callback,
   msgs << QStringLiteral("Fertig");
 }
 
+// A backup file holds every client's data: nobody but its owner may read it.
+// The embedded engine writes it in this process, so the file mask covers it
+// from its creation on; afterwards it is restricted once more, which fails
+// harmlessly for the file of a server running as a user of its own.
+class PrivateBackupFile {
+public:
+  PrivateBackupFile(QString path, bool onThisComputer)
+      : m_path(std::move(path)), m_onThisComputer(onThisComputer), m_oldMask(::umask(S_IRWXG | S_IRWXO))
+  {}
+  ~PrivateBackupFile()
+  {
+    ::umask(m_oldMask);
+    if (m_onThisComputer && QFile::exists(m_path))
+      QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  PrivateBackupFile(const PrivateBackupFile&) = delete;
+  PrivateBackupFile& operator=(const PrivateBackupFile&) = delete;
+
+private:
+  QString m_path;
+  bool m_onThisComputer;
+  mode_t m_oldMask;
+};
+
 }  // namespace
 
 void TDMMain::MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback)
 {
   const fb::ConnectionParams params = ConnectionParams();
+  // A server on another computer writes the name on its own disk.
+  const PrivateBackupFile file(backupName, DBServername().trimmed().isEmpty() || IsLocalToServer());
   runService(msgs, callback,
              [&](const fb::Services::LineCallback& onLine) { fb::Services::backup(params, backupName, onLine); });
 }

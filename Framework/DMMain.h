@@ -54,8 +54,9 @@ public:
   static bool IsLocalServer(const QString& server, const QString& hostName, const QList<QHostAddress>& ownAddresses);
 
   // Backup into / restore from a file as the server sees it; messages collect
-  // the service's output and end with "Fertig". A restore closes the program's
-  // connection and reopens it afterwards, also when it failed.
+  // the service's output and end with "Fertig". A backup file on this computer
+  // is readable by its owner only. A restore closes the program's connection
+  // and reopens it afterwards, also when it failed.
   void MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback = {});
   void MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback = {});
 

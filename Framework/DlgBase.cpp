@@ -5,6 +5,7 @@
 #include "Framework/GlobalState.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -246,7 +247,28 @@ void TDlgBase::keyPressEvent(QKeyEvent* event)
     event->ignore();
     return;
   }
+  if (event->key() == Qt::Key_Escape && !mayDiscardInput())
+    return;
   QDialog::keyPressEvent(event);
+}
+
+void TDlgBase::closeEvent(QCloseEvent* event)
+{
+  if (isVisible() && !mayDiscardInput()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+// Escape and the window's close button would throw typed values away
+// unnoticed; the user decides. Closing from the program (reject) does not ask.
+bool TDlgBase::mayDiscardInput()
+{
+  if (m_embedded || !GetDataInDlgIsDirty())
+    return true;
+  return QMessageBox::question(this, windowTitle(), QStringLiteral("Änderungen verwerfen?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDlgBase::AddToComboBox(QComboBox* box, int id, const QString& name)

@@ -140,12 +140,14 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void customEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void countDown();
   TDatabaseLayer& requireLayer() const;
+  bool mayDiscardInput();
 
   TPositionManager m_positionManager{this};
   bool m_embedded = false;

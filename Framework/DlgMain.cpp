@@ -200,6 +200,10 @@ void TDlgMain::buildMenu()
   m_available = {QStringLiteral("ActLogIn"),   QStringLiteral("ActLogOut"),     QStringLiteral("ActChangePassword"),
                  QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"),  QStringLiteral("ActDBConfig"),
                  QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup"), QStringLiteral("ActTerminart")};
+  // Every other entry (catalogues, administration, plug-in registration) needs
+  // a logged-in user, also where no right code guards it.
+  m_withoutLogin = {QStringLiteral("ActLogIn"),    QStringLiteral("ActBeenden"), QStringLiteral("ActReconnect"),
+                    QStringLiteral("ActDBConfig"), QStringLiteral("ActRefresh"), QStringLiteral("ActAutobackup")};
 
   auto on = [this](const QString& name, auto&& f) {
     connect(Action(name), &QAction::triggered, this, [this, f] {
@@ -288,13 +292,11 @@ void TDlgMain::UpdateActions()
   for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
     const QString& name = it.key();
     QAction* action = it.value();
-    bool enabled = m_available.contains(name);
+    bool enabled = m_available.contains(name) && (loggedIn || m_withoutLogin.contains(name));
     if (const velmora::Right code = RightCode(action); code != velmora::Right::KeinRecht)
       enabled = enabled && rights.HasRight(code);
     if (name == QLatin1String("ActLogIn"))
       enabled = enabled && !loggedIn;
-    else if (name == QLatin1String("ActChangePassword") || name == QLatin1String("ActLogOut"))
-      enabled = enabled && loggedIn;
     else if (name == QLatin1String("ActAutobackup"))
       enabled = enabled && m_localToServer;
     else if (name == QLatin1String("ActDBConfig"))
@@ -469,14 +471,25 @@ void TDlgMain::RunAutobackup()
   TDlgAutoBackup window(this);
   window.show();
   QStringList& log = window.Messages();
-  const QString file = m_globalState->AutobackupFolder() + m_globalState->AutobackupName();
+  const QString file = m_globalState->PrepareAutobackupFolder() + m_globalState->AutobackupName();
+  auto finish = [&](const QString& result) {
+    log << result;
+    m_autobackupLog = log;
+    window.Release();
+  };
   try {
     m_globalState->DMMain()->MakeBackup(file, log, [&window] { window.Refresh(); });
+  } catch (const std::exception& e) {
+    log << exceptionText(e);
+    finish(QStringLiteral("Die Sicherung nach %1 ist fehlgeschlagen.").arg(file));
+    // The engine's own text is English: the user first reads what happened.
+    throw EFrameworkException(
+        QStringLiteral("Die automatische Sicherung nach %1 ist fehlgeschlagen.\n\n%2").arg(file, exceptionText(e)));
   } catch (...) {
-    window.Release();
+    finish(QStringLiteral("Die Sicherung nach %1 ist fehlgeschlagen.").arg(file));
     throw;
   }
-  window.Release();
+  finish(QStringLiteral("Die Sicherung wurde erfolgreich gespeichert: %1").arg(file));
 }
 
 void TDlgMain::CloseWithoutQuestions()

@@ -39,6 +39,8 @@ public:
   // The parts of the close question, for the shutdown path and tests.
   bool AutobackupOffered() const;
   void RunAutobackup();
+  // The log of the last automatic backup; its last line tells whether it succeeded and where.
+  const QStringList& AutobackupLog() const { return m_autobackupLog; }
   // Runs the login dialog; on success the window follows the user's rights and settings.
   void LogIn();
   // Whether the first showing runs the login (tests switch it off).
@@ -75,7 +77,9 @@ private:
   QTabBar* m_pageSelector = nullptr;
   QWidget* m_displayArea = nullptr;
   QHash<QString, QAction*> m_actions;
-  QSet<QString> m_available;  // actions whose screens exist
+  QSet<QString> m_available;     // actions whose screens exist
+  QSet<QString> m_withoutLogin;  // actions usable while nobody is logged in
+  QStringList m_autobackupLog;
   int m_currentTab = -1;
   bool m_changingTab = false;
   bool m_localToServer = false;

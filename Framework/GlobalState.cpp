@@ -4,6 +4,7 @@
 #include "Framework/Exceptions.h"
 #include "Framework/IniFile.h"
 #include "Framework/PositionManager.h"
+#include "Framework/SettingsFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -143,7 +144,25 @@ QString TGlobalState::documentsFolderWithSlash() const
 QString TGlobalState::AutobackupFolder() const
 {
   return withSlash(
-      TIniFile(m_systemPath).ReadString(kBackup, QStringLiteral("AutobackFolder"), documentsFolderWithSlash()));
+      TIniFile(m_systemPath).ReadString(kBackup, QStringLiteral("AutobackFolder"), DefaultAutobackupFolder()));
+}
+
+QString TGlobalState::PrepareAutobackupFolder() const
+{
+  const QString folder = AutobackupFolder();
+  // A configured folder that is missing (an unmounted drive, a typing error) is
+  // reported by the failing backup rather than made anew.
+  if (QDir::cleanPath(folder) != QDir::cleanPath(DefaultAutobackupFolder()) || QFileInfo(folder).isDir())
+    return folder;
+  if (QDir().mkpath(folder)) {
+    // The backups hold every client's data: private like the settings files,
+    // which the group of Velmora users shares in the system-wide folder.
+    QFileDevice::Permissions mode = settingsFilePermissions(folder) | QFileDevice::ExeOwner;
+    if (mode & QFileDevice::ReadGroup)
+      mode |= QFileDevice::ExeGroup;
+    QFile::setPermissions(folder, mode);
+  }
+  return folder;
 }
 
 void TGlobalState::SetAutobackupFolder(const QString& v)

@@ -54,6 +54,10 @@ public:
   // --- shared settings (global.ini) ------------------------------------------
   // database server, path and credentials: see TSharedSettings
   QString AutobackupFolder() const;  // ends with "/"
+  // Without a configured folder: "Sicherungen" in the settings folder, beside the local database.
+  QString DefaultAutobackupFolder() const { return m_appDataFolder + QStringLiteral("Sicherungen/"); }
+  // The automatic backup folder, the default one created (private) when it is missing.
+  QString PrepareAutobackupFolder() const;
   void SetAutobackupFolder(const QString& v);
   bool AutoBackUpStripSpaces() const;
   void SetAutoBackUpStripSpaces(bool v);

@@ -246,6 +246,7 @@ private slots:
     int calls = 0;
     dm.MakeBackup(file, msgs, [&] { ++calls; });
     QVERIFY(QFile::exists(file));
+    QCOMPARE(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // client data
     QCOMPARE(msgs.last(), QString("Fertig"));
     QCOMPARE(calls, msgs.size());  // once per line and once at the end ("Fertig" is not a service line)
     QVERIFY(dm.IsConnected());

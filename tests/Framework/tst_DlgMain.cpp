@@ -1,6 +1,7 @@
 #include "Framework/DMMain.h"
 #include "Framework/DlgDBConfig.h"
 #include "Framework/DlgGridBase.h"
+#include "Framework/DlgLogIn.h"
 #include "Framework/DlgMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
@@ -78,9 +79,15 @@ private slots:
     // Without a user: only the information page, every tagged action disabled.
     QCOMPARE(w.PageSelector()->count(), 1);
     QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
-    const QStringList usable = {
-        "ActLogIn",      "ActBeenden",   "ActReconnect",           "ActDBConfig",         "ActRefresh",
-        "ActAutobackup", "ActTerminart", "ActIncreaseFontSizeNeu", "ActResetFontSizeNeu", "ActDecreaseFontSizeNeu"};
+    const QStringList usable = {"ActLogIn",
+                                "ActBeenden",
+                                "ActReconnect",
+                                "ActDBConfig",
+                                "ActRefresh",
+                                "ActAutobackup",
+                                "ActIncreaseFontSizeNeu",
+                                "ActResetFontSizeNeu",
+                                "ActDecreaseFontSizeNeu"};
     int tagged = 0;
     for (QAction* a : w.findChildren<QAction*>()) {
       if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
@@ -183,6 +190,53 @@ private slots:
     QCOMPARE(QDir(m_backups.path()).entryList({"AUTOBACKUP*"}).size(), before);
   }
 
+  // A fresh installation has no backup folder configured: the default one is
+  // made in the settings folder, and the backup in it is private.
+  void automaticBackupOnAFreshInstallation()
+  {
+    QTemporaryDir folder;
+    TDlgMain w(folder.path());
+    w.show();
+    waitForVersion(w);
+    const QString backups = folder.filePath("Sicherungen");
+    QVERIFY(!QFileInfo::exists(backups));
+    test::answerMessageBox(QMessageBox::Yes);
+    w.close();
+    QVERIFY(!w.isVisible());
+
+    const QStringList files = QDir(backups).entryList({"AUTOBACKUP*.gbk"});
+    QCOMPARE(files.size(), 1);
+    const QString backup = backups + "/" + files[0];
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFile::permissions(backup) & 0x7077, owner);
+    QCOMPARE(QFile::permissions(backups) & 0x7077, owner | QFileDevice::ExeOwner);
+    QCOMPARE(w.AutobackupLog().last(), "Die Sicherung wurde erfolgreich gespeichert: " + backup);
+  }
+
+  // A configured folder that does not exist is not made: the backup fails in German and the program stays open.
+  void automaticBackupIntoAMissingFolder()
+  {
+    TDlgMain w(m_folder.path());
+    w.show();
+    waitForVersion(w);
+    TGlobalState& gs = *TGlobalState::Current();
+    const QString missing = m_backups.filePath("fehlt/");
+    gs.SetAutobackupFolder(missing);
+    const QString file = missing + gs.AutobackupName();
+    QString error;
+    test::whenModal<QMessageBox>([&](QMessageBox* question) {
+      test::answerMessageBox(QMessageBox::Ok, &error);
+      question->button(QMessageBox::Yes)->click();
+    });
+    w.close();
+    gs.SetAutobackupFolder(m_backups.path());
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(w.AutobackupLog().last(), "Die Sicherung nach " + file + " ist fehlgeschlagen.");
+    QVERIFY2(error.startsWith("Die automatische Sicherung nach " + file + " ist fehlgeschlagen."), qPrintable(error));
+    w.CloseWithoutQuestions();
+  }
+
   void unreachableDatabaseOpensConfiguration()
   {
     QTemporaryDir folder;
@@ -277,6 +331,14 @@ private slots:
     TDlgMain w(m_folder.path());
     w.show();
     waitForVersion(w);
+    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
+      dlg->edUsername->setText("chefin");
+      dlg->edPassword->setText("Geheim-1");
+      if (dlg->FirstAdministratorMode())
+        dlg->edPasswordRepeat->setText("Geheim-1");
+      dlg->btnLogIn->click();
+    });
+    w.LogIn();
     QStringList before, after;
     test::whenModal<TDlgTerminart>([&](TDlgTerminart* dlg) {
       QTRY_COMPARE(dlg->BOList().Count(), 5);

@@ -163,6 +163,89 @@ private slots:
     w.CloseWithoutQuestions();
   }
 
+  // Every catalogue and administration entry needs a logged-in user; where it
+  // carries a right code, the right decides as well.
+  void entriesNeedALogin()
+  {
+    using velmora::Right;
+    struct Entry {
+      const char* action;
+      Right right;
+      bool usable;  // its screen exists and the menu shows it
+    };
+    const Entry entries[] = {
+        {"ActKlienten", Right::Klienten, false},
+        {"ActFamilienstand", Right::Familienstaende, true},
+        {"ActOrt", Right::Orte, true},
+        {"ActStudienrichtung", Right::Studienrichtungen, true},
+        {"ActStudienrichtungsgruppen", Right::Studienrichtungsgruppen, true},
+        {"ActUniversitaet", Right::Universitaeten, true},
+        {"ActFakultaet", Right::Fakultaeten, true},
+        {"ActZuordnung", Right::Zuordnung, false},
+        {"ActBetreuer", Right::Betreuer, true},
+        {"ActThema", Right::Themen, true},
+        {"ActGruppeArt", Right::Gruppenarten, true},
+        {"ActBeratungsart", Right::Beratungsarten, true},
+        {"ActTerminart", Right::KeinRecht, true},
+        {"ActAnwenderverwaltung", Right::Anwenderverwaltung, true},
+        {"ActBerechtigungen", Right::Berechtigungen, true},
+        {"ActBackup", Right::Sichern, false},
+        {"ActRestore", Right::Wiederherstellen, false},
+        {"ActDeleteWizard", Right::Loeschassistent, false},
+        {"ActRegister", Right::KeinRecht, false},
+        {"ActUnregister", Right::KeinRecht, false},
+        {"ActDisplay", Right::Optionen, true},
+        {"ActPerformance", Right::KeinRecht, false},
+        {"ActChangePassword", Right::KeinRecht, true},
+        {"ActLogOut", Right::KeinRecht, true},
+    };
+    const QStringList withoutLogin = {"ActLogIn",
+                                      "ActBeenden",
+                                      "ActReconnect",
+                                      "ActDBConfig",
+                                      "ActRefresh",
+                                      "ActAutobackup",
+                                      "ActIncreaseFontSizeNeu",
+                                      "ActResetFontSizeNeu",
+                                      "ActDecreaseFontSizeNeu"};
+
+    TDlgMain w(m_folder.path());
+    w.show();
+    // The table covers every entry of the main window that needs a login.
+    QStringList listed = withoutLogin;
+    for (const Entry& e : entries) {
+      QVERIFY2(w.Action(e.action), e.action);
+      QVERIFY2(TDlgBase::RightCode(w.Action(e.action)) == e.right, e.action);
+      listed << e.action;
+    }
+    for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+      if (!a->objectName().isEmpty())
+        QVERIFY2(listed.contains(a->objectName()), qPrintable(a->objectName()));
+
+    // The entries whose enabling differs from what the rights allow: nobody logged
+    // in, the administrator, and "berger", who among others holds the right "Themen".
+    auto wrong = [&](const std::function<bool(Right)>& holds) {
+      QStringList out;
+      for (const Entry& e : entries)
+        if (w.Action(e.action)->isEnabled() != (e.usable && holds(e.right)))
+          out << e.action;
+      return out.join(", ");
+    };
+    const auto nobody = [](Right) { return false; };
+    QCOMPARE(wrong(nobody), QString());
+    logInWith("chefin", "Geheim-1");
+    w.LogIn();
+    QCOMPARE(wrong([](Right) { return true; }), QString());
+    w.Action("ActLogOut")->trigger();
+    QCOMPARE(wrong(nobody), QString());
+    logInWith("berger", "b-123");
+    w.LogIn();
+    QCOMPARE(wrong([](Right r) { return r == Right::KeinRecht || r == Right::Themen; }), QString());
+    w.Action("ActLogOut")->trigger();
+    QCOMPARE(wrong(nobody), QString());
+    w.CloseWithoutQuestions();
+  }
+
   void options()
   {
     TDlgMain w(m_folder.path());

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 #include <optional>
 
@@ -274,6 +276,59 @@ private slots:
     QCOMPARE(screen->BOList().Count(), listed - 1);
     QCOMPARE(rows("select count(*) from Betreuer where Id = 910"), (QList<QStringList>{{"0"}}));
     QCOMPARE(rows("select count(*) from EinzelKlient where Id = 911"), (QList<QStringList>{{"1"}}));
+  }
+
+  // Escape or the close button while an entry is typed asks before the input is lost.
+  void closingAsksBeforeDiscarding_data()
+  {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("escape");   // otherwise the window's close button
+    QTest::addColumn<bool>("discard");  // the answer "Ja"
+    QTest::newRow("nothing typed, Esc") << "browsing" << true << false;
+    QTest::newRow("new entry, Esc, Nein") << "new" << true << false;
+    QTest::newRow("new entry, Esc, Ja") << "new" << true << true;
+    QTest::newRow("changed entry, close, Nein") << "editing" << false << false;
+    QTest::newRow("changed entry, close, Ja") << "editing" << false << true;
+  }
+
+  void closingAsksBeforeDiscarding()
+  {
+    QFETCH(QString, state);
+    QFETCH(bool, escape);
+    QFETCH(bool, discard);
+    auto thema = TDlgBase::Create<TDlgThema>(nullptr);
+    thema->open();  // modal, as the menu shows it
+    QVERIFY(QTest::qWaitFor([&] { return thema->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
+    auto* detail = static_cast<TDlgNamedDetail*>(thema->DlgDetail());
+    if (state == "new")
+      thema->ActNew->trigger();
+    else if (state == "editing")
+      thema->ActEdit->trigger();
+    if (state != "browsing")
+      detail->edName->setText("Lernstrategien");
+
+    QString asked;
+    QTimer answer;  // answers a question as long as this test runs, and notes that one came
+    connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+        asked = box->text();
+        box->button(discard ? QMessageBox::Yes : QMessageBox::No)->click();
+      }
+    });
+    answer.start(20);
+    if (escape)
+      QTest::keyClick(state == "browsing" ? static_cast<QWidget*>(thema.get()) : detail->edName, Qt::Key_Escape);
+    else
+      thema->close();
+
+    const bool closes = state == "browsing" || discard;
+    QCOMPARE(asked, state == "browsing" ? QString() : QString("Änderungen verwerfen?"));
+    QCOMPARE(thema->isVisible(), !closes);
+    if (!closes) {
+      QCOMPARE(detail->edName->text(), QString("Lernstrategien"));
+      QCOMPARE(thema->InputStatusValue(), state == "new" ? TDlgGridBase::isNew : TDlgGridBase::isEditing);
+    }
+    QCOMPARE(rows("select count(*) from Thema where Name = 'Lernstrategien'"), (QList<QStringList>{{"0"}}));
   }
 };
 
