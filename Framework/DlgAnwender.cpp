@@ -123,7 +123,7 @@ TDlgAnwender::TDlgAnwender(QWidget* owner) : TDlgGridBase(owner)
 void TDlgAnwender::Initialize()
 {
   TDlgGridBase::Initialize();
-  PositionManager().AddRule<TPRResizeButton>(btnClose, 8);
+  PositionManager().AddRule<TPRResizeBitBtn>(btnClose, 5);
   PositionManager().AddRule<TPRSnapTo>(btnClose, TSnapTo::stLeft, 2);
   PositionManager().AddRule<TPRAlignment>(btnClose, TAlignment::isTopAlignedWith, btnRight);
   PositionManager().ApplyPositionRules();

@@ -5,13 +5,17 @@
 #include "Framework/GlobalState.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTableView>
 #include <QToolTip>
 #include <algorithm>
 
@@ -67,8 +71,9 @@ TDlgBase::TDlgBase(QWidget* owner) : QDialog(owner)
   connect(m_actDecrease, &QAction::triggered, this, [this] { Guarded([this] { DecreaseFontSize(); }); });
   connect(m_actReset, &QAction::triggered, this, [this] { Guarded([this] { ResetFontSize(); }); });
 
+  // A window that already has the size changes nothing.
   TGlobalState::Current()->FontSizeHasChanged().RegisterCallback(this, 1, [this](int, QObject*) {
-    if (TGlobalState* gs = TGlobalState::Current())
+    if (TGlobalState* gs = TGlobalState::Current(); gs && gs->FontSize() != m_currentFontSize)
       SetFontSize(gs->FontSize());
   });
 }
@@ -108,6 +113,9 @@ void TDlgBase::resizeEvent(QResizeEvent* event)
 {
   QDialog::resizeEvent(event);
   m_positionManager.ApplyPositionRules();
+  // Made too small by hand, a window laid out by rules takes the size it needs.
+  if (isWindow() && isVisible() && !layout())
+    growToFit(false);
   // Drop-down lists fit below their box on the screen, at least 8 entries.
   if (const QScreen* s = screen())
     for (QComboBox* box : findChildren<QComboBox*>()) {
@@ -154,21 +162,75 @@ void TDlgBase::SetFontSize(int size)
 {
   if (size < 2)
     return;
+  // Menus, drop-down lists, message boxes and tool tips are windows of their
+  // own and take the application's font.
+  if (QApplication::font().pointSize() != size) {
+    QFont app = QApplication::font();
+    app.setPointSize(size);
+    QApplication::setFont(app);
+  }
+  QFont tip = QToolTip::font();
+  tip.setPointSize(size);
+  QToolTip::setFont(tip);
+  applyFontSize(size);
+  fitWindow();
+  if (TGlobalState* gs = TGlobalState::Current())
+    gs->SetFontSize(size);
+}
+
+void TDlgBase::applyFontSize(int size)
+{
   m_currentFontSize = size;
   QFont f = font();
   f.setPointSize(size);
   setFont(f);  // children follow unless they set a font of their own
+  // Menus are windows of their own and do not inherit it.
+  for (QMenu* menu : findChildren<QMenu*>())
+    menu->setFont(f);
   for (TDlgBase* child : findChildren<TDlgBase*>())
     if (child->m_currentFontSize != size)
-      child->SetFontSize(size);
+      child->applyFontSize(size);
   // The second pass settles rules that depend on each other.
   m_positionManager.ApplyPositionRules();
   m_positionManager.ApplyPositionRules();
-  QFont tip = QToolTip::font();
-  tip.setPointSize(size);
-  QToolTip::setFont(tip);
-  if (TGlobalState* gs = TGlobalState::Current())
-    gs->SetFontSize(size);
+}
+
+// The window around this one (itself when it is one) grows until everything
+// in it fits, its tables show their column captions, and Tab follows the layout.
+void TDlgBase::fitWindow()
+{
+  QWidget* w = window();
+  auto* dlg = qobject_cast<TDlgBase*>(w);
+  if (!dlg)
+    return;
+  for (QTableView* table : w->findChildren<QTableView*>())
+    FitColumnsToCaptions(table);
+  if (QLayout* l = w->layout()) {
+    l->activate();
+    w->resize(w->size().expandedTo(w->sizeHint()));
+  }
+  if (w->isVisible())
+    dlg->growToFit(true);
+  SetTabOrderFromLayout(w);
+}
+
+// A window laid out by rules keeps the size it had to grow to as its least, so
+// that it cannot be made too small by hand either; after a change of the font
+// it learns that size anew.
+void TDlgBase::growToFit(bool relearn)
+{
+  if (m_fitting)
+    return;
+  m_fitting = true;
+  const bool byRules = !layout();
+  if (byRules && relearn)
+    setMinimumSize(0, 0);
+  const QSize before = size();
+  m_positionManager.GrowFormToFit();
+  if (byRules && size() != before)
+    setMinimumSize(size().width() > before.width() ? width() : minimumWidth(),
+                   size().height() > before.height() ? height() : minimumHeight());
+  m_fitting = false;
 }
 
 int TDlgBase::NeededDisplaySize() const
@@ -209,6 +271,7 @@ void TDlgBase::customEvent(QEvent* event)
   if (type == AfterShowEvent()) {
     if (isWindow() && !objectName().isEmpty())
       Guarded([this] { GlobalState().LoadWindowPos(this); });
+    fitWindow();
     if (!m_afterShowCalled) {
       m_afterShowCalled = true;
       postNotification(FirstFullyVisibleEvent());
@@ -234,10 +297,21 @@ void TDlgBase::countDown()
 {
   if (--m_waitForWindowsToShow != 0)
     return;
-  if (m_notifyWhenFullyVisible)
+  if (m_notifyWhenFullyVisible) {
     m_notifyWhenFullyVisible->postNotification(CountdownEvent());
-  else
-    Guarded([this] { LoadFromDatabase(); });
+    return;
+  }
+  Guarded([this] { LoadFromDatabase(); });
+  relayout();  // what was loaded (pick lists, texts) may need more room
+}
+
+void TDlgBase::relayout()
+{
+  for (TDlgBase* child : findChildren<TDlgBase*>())
+    child->m_positionManager.ApplyPositionRules();
+  m_positionManager.ApplyPositionRules();
+  m_positionManager.ApplyPositionRules();
+  fitWindow();
 }
 
 void TDlgBase::keyPressEvent(QKeyEvent* event)

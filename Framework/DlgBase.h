@@ -135,6 +135,9 @@ public:
 
 protected:
   TGlobalState& GlobalState() const;
+  // After a change of content: the rules of the embedded windows, the own ones
+  // twice; then the window grows to what it holds and Tab follows the layout.
+  void relayout();
   virtual void SetFontSize(int size);
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -148,6 +151,9 @@ private:
   void countDown();
   TDatabaseLayer& requireLayer() const;
   bool mayDiscardInput();
+  void applyFontSize(int size);
+  void fitWindow();
+  void growToFit(bool relearn);
 
   TPositionManager m_positionManager{this};
   bool m_embedded = false;
@@ -160,4 +166,5 @@ private:
   QAction* m_actIncrease = nullptr;
   QAction* m_actDecrease = nullptr;
   QAction* m_actReset = nullptr;
+  bool m_fitting = false;
 };

@@ -19,20 +19,20 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QToolButton>
 
 using namespace velmora;
 
 namespace {
 
-QWidget* withButton(QWidget* parent, QLineEdit* edit, const QString& caption, QPushButton** button)
+QWidget* withButton(QWidget* parent, QLineEdit* edit, const QString& caption, QToolButton** button)
 {
   auto* box = new QWidget(parent);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(edit, 1);
-  *button = new QPushButton(caption, box);
-  (*button)->setAutoDefault(false);
-  (*button)->setFixedWidth((*button)->fontMetrics().horizontalAdvance(caption) + 24);
+  *button = new QToolButton(box);
+  (*button)->setText(caption);
   row->addWidget(*button);
   return box;
 }
@@ -64,8 +64,8 @@ TDlgDBConfig::TDlgDBConfig(QWidget* owner) : TDlgBase(owner)
   small.setItalic(true);
   m_passwordHint->setFont(small);
 
-  QPushButton* btnBrowseDb = nullptr;
-  QPushButton* btnBrowseFolder = nullptr;
+  QToolButton* btnBrowseDb = nullptr;
+  QToolButton* btnBrowseFolder = nullptr;
   auto* form = new QFormLayout;
   auto row = [&](const QString& caption, QWidget* field, QWidget* buddy) {
     auto* label = new QLabel(caption, this);
@@ -106,7 +106,8 @@ TDlgDBConfig::TDlgDBConfig(QWidget* owner) : TDlgBase(owner)
   layout->addLayout(form);
   layout->addSpacing(8);
   layout->addLayout(buttons);
-  setMinimumWidth(560);
+  // No fixed minimum width: it would keep the layout from growing the window with the font.
+  resize(qMax(560, sizeHint().width()), sizeHint().height());
 
   connect(btnTest, &QPushButton::clicked, this, [this] { test(); });
   connect(btnImport, &QPushButton::clicked, this, [this] { Guarded([this] { import(); }); });
@@ -117,8 +118,8 @@ TDlgDBConfig::TDlgDBConfig(QWidget* owner) : TDlgBase(owner)
       accept();
   });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(btnBrowseDb, &QPushButton::clicked, this, [this] { browseDatabase(); });
-  connect(btnBrowseFolder, &QPushButton::clicked, this, [this] { browseFolder(); });
+  connect(btnBrowseDb, &QToolButton::clicked, this, [this] { browseDatabase(); });
+  connect(btnBrowseFolder, &QToolButton::clicked, this, [this] { browseFolder(); });
   connect(edDBPassword, &QLineEdit::textChanged, this, [this] { updatePasswordHint(); });
 
   // Opening: the stored settings; the password stays out of the field.

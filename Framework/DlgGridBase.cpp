@@ -263,7 +263,7 @@ TDlgNamedDetail::TDlgNamedDetail(QWidget* owner) : TDlgDetailBase(owner)
   pm.AddRule<TPRPosition>(edName, TPosition::isBelowOf, CaptionName, 2);
   pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontalTotal, nullptr, 2);
   pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
-  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 2);
 }
 
 bool TDlgNamedDetail::GetValid() const
@@ -274,6 +274,7 @@ bool TDlgNamedDetail::GetValid() const
 void TDlgNamedDetail::FromBOToDisplayArea(const TBOBase& bo)
 {
   edName->setText(static_cast<const TBONamed&>(bo).Name);
+  edName->setCursorPosition(0);  // a name longer than the field shows its beginning
 }
 
 void TDlgNamedDetail::FromDisplayAreaToBO(TBOBase& bo)
@@ -577,14 +578,39 @@ void TDlgGridBase::ReloadList()
   EnumerateList();
   SortList();
   m_model->Reset();
+  fitColumnsToContents();
   updateRowCount();
   if (m_list.Count() > 0 && CurrentRow() < 0)
     selectRow(0);
+  relayout();
+}
+
+// A column widens to show its caption and cells whole, up to 40 characters
+// of text; the last one takes the rest of the grid.
+void TDlgGridBase::fitColumnsToContents()
+{
+  const QHeaderView* header = Grid->horizontalHeader();
+  const int limit = 40 * Grid->fontMetrics().averageCharWidth();
+  for (int i = 0; i + 1 < m_gridInfo.size(); ++i) {
+    const int cells =
+        qMin(static_cast<QAbstractItemView*>(Grid)->sizeHintForColumn(i), qMax(limit, m_gridInfo[i].Width));
+    const int needed = qMax(cells, header->sectionSizeHint(i));
+    if (Grid->columnWidth(i) < needed)
+      Grid->setColumnWidth(i, needed);
+  }
+}
+
+void TDlgGridBase::changeEvent(QEvent* event)
+{
+  TDlgBase::changeEvent(event);
+  if (event->type() == QEvent::FontChange && m_initialized)
+    fitColumnsToContents();
 }
 
 void TDlgGridBase::updateRowCount()
 {
   lblDataRowcount->setText(QStringLiteral("Anzahl Datensätze: %1").arg(m_list.Count()));
+  PositionManager().ApplyPositionRulesSubset({lblDataRowcount});
   UpdateActions();
 }
 

@@ -256,7 +256,9 @@ protected:
   void hideEvent(QHideEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void updateRowCount();
+  void fitColumnsToContents();
   void selectRow(int row);
   virtual void afterListChanged() {}
 

@@ -6,6 +6,7 @@
 #include "Framework/GlobalState.h"
 #include "Framework/Login.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +72,8 @@ TDlgLogIn::TDlgLogIn(QWidget* owner) : TDlgBase(owner)
   layout->addWidget(m_hint);
   layout->addLayout(form);
   layout->addLayout(buttons);
-  setMinimumWidth(360);
+  // No fixed minimum width: it would keep the layout from growing the window with the font.
+  resize(qMax(360, sizeHint().width()), sizeHint().height());
 
   connect(edUsername, &QLineEdit::textChanged, this, [this] { updateButton(); });
   connect(edPassword, &QLineEdit::textChanged, this, [this] { updateButton(); });
@@ -87,6 +89,20 @@ TDlgLogIn::TDlgLogIn(QWidget* owner) : TDlgBase(owner)
   if (!m_firstAdmin)
     edUsername->setText(GlobalState().LastUsername());
   updateButton();
+}
+
+// Wherever it stood last time, the login opens centred over the main window,
+// as high as its rows need (the first administrator's has two more).
+void TDlgLogIn::customEvent(QEvent* event)
+{
+  TDlgBase::customEvent(event);
+  if ((event->type() == AfterShowEvent() || event->type() == FirstFullyVisibleEvent()) && parentWidget()) {
+    const QLayout* l = layout();
+    resize(width(), l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height());
+    QRect frame = frameGeometry();
+    frame.moveCenter(parentWidget()->window()->frameGeometry().center());
+    move(frame.topLeft());
+  }
 }
 
 void TDlgLogIn::FirstTimeFullyVisible()

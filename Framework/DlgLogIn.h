@@ -26,6 +26,7 @@ public:
 
 protected:
   void FirstTimeFullyVisible() override;
+  void customEvent(QEvent* event) override;
 
 private:
   void updateButton();

@@ -33,6 +33,7 @@ TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
   edEinheitStudienChecker = new QLineEdit(this);
   edEinheitStudienChecker->setObjectName(QStringLiteral("edEinheitStudienChecker"));
   edEinheitStudienChecker->setAlignment(Qt::AlignRight);
+  edEinheitStudienChecker->setMaxLength(5);
   lblEinheitStudienChecker->setBuddy(edEinheitStudienChecker);
   btnOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&Ok"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -52,15 +53,9 @@ TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
   TPositionManager& pm = PositionManager();
   pm.AddRule<TPRResizeBitBtn>(btnOk, 5);
   pm.AddRule<TPRResizeBitBtn>(btnCancel, 5);
-  pm.AddRule<TPRSnapTo>(rbNurNummer, TSnapTo::stLeft, 10);
-  pm.AddRule<TPRResizeCheckBox>(rbNurNummer);
-  pm.AddRule<TPRResizeCheckBox>(rbNameUndNummer);
-  pm.AddRule<TPRSnapTo>(rbNurNummer, TSnapTo::stTop, 24);
-  pm.AddRule<TPRPosition>(rbNameUndNummer, TPosition::isBelowOf, rbNurNummer, 4);
-  pm.AddRule<TPRAlignment>(rbNameUndNummer, TAlignment::isLeftAlignedWith, rbNurNummer);
+  pm.AddRule<TPRResizeRadioGroup>(rgKlient);
   pm.AddRule<TPRSnapTo>(rgKlient, TSnapTo::stLeft, 10);
   pm.AddRule<TPRSnapTo>(rgKlient, TSnapTo::stTop, 10);
-  pm.AddRule<TPRSurround>(rgKlient, sdHorizontal | sdVertical, 10);
   for (QFrame* bevel : bevels) {
     pm.AddRule<TPRSnapTo>(bevel, TSnapTo::stLeft, 10);
     pm.AddRule<TPRExtent>(bevel, TExtendTo::xHorizontalTotal, nullptr, 12);

@@ -23,14 +23,16 @@ TDlgProgrammInfo::TDlgProgrammInfo(QWidget* owner) : TDlgBase(owner)
   title->setObjectName(QStringLiteral("lblTitel"));
   auto* centre = new QLabel(QStringLiteral("Orvanum"), this);
   centre->setObjectName(QStringLiteral("lblZentrum"));
+  // The title stays the standard size larger than the text, whatever size the user chose.
   for (QLabel* l : {title, centre}) {
     l->setAlignment(Qt::AlignCenter);
     QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 2);
     f.setBold(l == centre);
     l->setFont(f);
+    PositionManager().AddRule<TPRAdjustFontSize>(l, DefaultFontSize());
     layout->addWidget(l);
   }
+  PositionManager().ApplyPositionRules();
   layout->addSpacing(24);
 
   auto* form = new QFormLayout;

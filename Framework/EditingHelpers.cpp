@@ -233,6 +233,7 @@ namespace {
 class TColumnLengthValidator : public QValidator {
 public:
   TColumnLengthValidator(int maxCharacters, QObject* parent) : QValidator(parent), m_max(maxCharacters) {}
+  int Max() const { return m_max; }
   State validate(QString& input, int&) const override { return CharacterCount(input) <= m_max ? Acceptable : Invalid; }
 
 private:
@@ -248,6 +249,13 @@ int CharacterCount(const QString& text)
     if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
       ++i;
   return count;
+}
+
+int MaxCharacters(const QLineEdit* edit)
+{
+  if (auto* limit = dynamic_cast<const TColumnLengthValidator*>(edit->validator()))
+    return limit->Max();
+  return edit->maxLength();
 }
 
 void LimitToColumn(QLineEdit* edit, int maxCharacters)

@@ -49,6 +49,8 @@ private:
 // that would exceed the limit is refused as a whole, never cut afterwards.
 void LimitToColumn(QLineEdit* edit, int maxCharacters);
 int CharacterCount(const QString& text);  // as the database counts them
+// How many characters an edit takes: its column's limit, else QLineEdit's own.
+int MaxCharacters(const QLineEdit* edit);
 
 // Puts a list on the clipboard as plain text and as HTML at once.
 void SetClipboardTextAndHtml(const QString& text, const QString& html);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QTableView;
 class TPositionManager;
 
 // What the layout rules and the column synchronizer need of a program window,
@@ -273,6 +274,10 @@ public:
   void RemoveSubForm(QWidget* form) { m_controls.removeAll(form); }
   void ApplyPositionRules();
   void ApplyPositionRulesSubset(const QList<QWidget*>& controls);
+  // For a window: grows it (applying the rules after each step) until no
+  // control overlaps a sibling, sticks out of its parent or is smaller than it
+  // needs to show its caption, a standard edit width or a grid's captions.
+  void GrowFormToFit();
   int RuleCount() const { return int(m_rules.size()); }
   const QList<QPointer<QWidget>>& Controls() const { return m_controls; }
   QWidget* Form() const { return m_form; }
@@ -285,3 +290,10 @@ private:
 
 // Whether a child is a panel (a plain container) for the surround rules.
 bool IsPanel(const QWidget* w);
+
+// Widens every column of the grid (but a stretched last one) to its caption.
+void FitColumnsToCaptions(QTableView* grid);
+
+// Tab moves through the window's controls in reading order: top to bottom,
+// left to right within a row, one panel after the other.
+void SetTabOrderFromLayout(QWidget* window);

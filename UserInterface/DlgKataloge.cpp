@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableView>
+#include <QToolButton>
 
 TDlgKatalog::TDlgKatalog(QWidget* owner, const TClassInfo& boClass, const QString& objectName, const QString& caption)
     : TDlgStammdaten(owner), m_boClass(boClass)
@@ -116,39 +118,62 @@ QComboBox* newCombo(QWidget* parent, const char* name)
 
 }  // namespace
 
+// Each captioned control opens a cell with its caption above it; controls
+// without a caption join the cell before them, to the right. A cell is as wide
+// as the wider of caption and controls, so captions never run into each other.
 void TDlgNamedDetailWithExtra::placeRightOfName(const QList<QWidget*>& controls, const QStringList& captions)
 {
   TPositionManager& pm = PositionManager();
   pm.RemoveRules(pnName);
   pm.RemoveRules(pnBase);
-  for (int i = 0; i < captions.size() && i < controls.size(); ++i) {
-    if (captions[i].isEmpty())
-      continue;
-    auto* label = new QLabel(captions[i], pnName);
-    label->setBuddy(controls[i]);
-    pm.AddRule<TPRResizeButton>(label, 0);
-    pm.AddRule<TPRAlignment>(label, TAlignment::isTopAlignedWith, CaptionName);
-    m_captions << qMakePair(label, controls[i]);
-  }
-  QWidget* right = nullptr;
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    QWidget* w = *it;
-    if (!right)
-      pm.AddRule<TPRSnapTo>(w, TSnapTo::stRight, 4);
-    else
-      pm.AddRule<TPRPosition>(w, TPosition::isLeftOf, right, 8);
-    pm.AddRule<TPRAlignment>(w, TAlignment::isBottomAlignedwith, edName);
-    right = w;
-  }
-  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, right, 12);
-  for (const auto& [label, control] : m_captions)
-    pm.AddRule<TPRAlignment>(label, TAlignment::isLeftAlignedWith, control);
+  // The panels take their width before anything is placed against their right edge.
   pm.AddRule<TPRSnapTo>(pnBase, TSnapTo::stLeft, 0);
   pm.AddRule<TPRExtent>(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0);
   pm.AddRule<TPRSnapTo>(pnName, TSnapTo::stLeft, 0);
   pm.AddRule<TPRExtent>(pnName, TExtendTo::xHorizontalTotal, nullptr, 0);
-  pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
-  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
+  QList<QWidget*> cells;
+  QWidget* previous = nullptr;
+  for (int i = 0; i < controls.size(); ++i) {
+    QWidget* control = controls[i];
+    const QString caption = captions.value(i);
+    if (!caption.isEmpty() || cells.isEmpty()) {
+      QString name = control->objectName();
+      name.remove(QRegularExpression(QStringLiteral("^(ed|btn)")));
+      auto* cell = new QWidget(pnName);
+      cell->setObjectName(QStringLiteral("pn") + name);
+      cells << cell;
+      previous = nullptr;
+      if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption, cell);
+        label->setBuddy(control);
+        pm.AddRule<TPRResizeButton>(label, 0);
+        pm.AddRule<TPRSnapTo>(label, TSnapTo::stLeft, 0);
+        pm.AddRule<TPRAlignment>(label, TAlignment::isTopAlignedWith, CaptionName);
+      }
+    }
+    control->setParent(cells.last());
+    if (previous)
+      pm.AddRule<TPRPosition>(control, TPosition::isRightOf, previous, 4);
+    else
+      pm.AddRule<TPRSnapTo>(control, TSnapTo::stLeft, 0);
+    // Cells stand at the top of pnName, so their rows line up with the name's.
+    pm.AddRule<TPRAlignment>(control, TAlignment::isBottomAlignedwith, edName);
+    previous = control;
+  }
+  for (QWidget* cell : cells)
+    pm.AddRule<TPRSurround>(cell, sdHorizontal | sdVertical, 0);
+  QWidget* right = nullptr;
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+    if (!right)
+      pm.AddRule<TPRSnapTo>(*it, TSnapTo::stRight, 4);
+    else
+      pm.AddRule<TPRPosition>(*it, TPosition::isLeftOf, right, 12);
+    pm.AddRule<TPRSnapTo>(*it, TSnapTo::stTop, 0);
+    right = *it;
+  }
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, right, 12);
+  pm.AddRule<TPRSurroundSubPanels>(pnName, sdVertical, 2);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 2);
 }
 
 // --- Ort ----------------------------------------------------------------------
@@ -177,7 +202,7 @@ TDlgOrtDetail::TDlgOrtDetail(QWidget* owner) : TDlgNamedDetail(owner)
   pm.AddRule<TPRAlignment>(edName, TAlignment::isTopAlignedWith, edPLZ);
   pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontalTotal, nullptr, 2);
   pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
-  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 2);
 }
 
 bool TDlgOrtDetail::GetValid() const
@@ -367,9 +392,11 @@ TDlgBeratungsartDetail::TDlgBeratungsartDetail(QWidget* owner) : TDlgNamedDetail
   edBericht->setToolTip(QStringLiteral("&Einzel, Gruppen und Workshops"));
   edVBericht = newCombo(pnName, "edVBericht");
   edVBericht->setToolTip(QStringLiteral("&Veranstaltungen"));
+  // The report categories are fixed in the database: the boxes show the longest whole.
   for (QComboBox* box : {edBericht, edVBericht}) {
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
     PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);
+    PositionManager().AddRule<TPRResizeComboBox>(box);
   }
   placeRightOfName({edBericht, edVBericht},
                    {QStringLiteral("&Einzel, Gruppen und Workshops"), QStringLiteral("&Veranstaltungen")});
@@ -450,10 +477,12 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
   edBeratungsart->setToolTip(QStringLiteral("Beratungsart"));
   edThema = newCombo(pnName, "edThema");
   edThema->setToolTip(QStringLiteral("Thema"));
-  btnBeratungsart = new QPushButton(QStringLiteral("..."), pnName);
+  btnBeratungsart = new QToolButton(pnName);
+  btnBeratungsart->setText(QStringLiteral("..."));
   btnBeratungsart->setObjectName(QStringLiteral("btnBeratungsart"));
   btnBeratungsart->setToolTip(QStringLiteral("Beratungsarten anzeigen und bearbeiten"));
-  btnThema = new QPushButton(QStringLiteral("..."), pnName);
+  btnThema = new QToolButton(pnName);
+  btnThema->setText(QStringLiteral("..."));
   btnThema->setObjectName(QStringLiteral("btnThema"));
   btnThema->setToolTip(QStringLiteral("Themen anzeigen und bearbeiten"));
   SetRightCode(btnBeratungsart, velmora::Right::Beratungsarten);
@@ -462,18 +491,16 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
     PositionManager().AddRule<TPRResizeComboBoxWidth>(box, 14);
   }
-  for (QPushButton* b : {btnBeratungsart, btnThema}) {
-    b->setAutoDefault(false);
+  for (QToolButton* b : {btnBeratungsart, btnThema})
     PositionManager().AddRule<TPRResizeButton>(b, 4);
-  }
   // The combos are reloaded after the catalogues were edited.
-  connect(btnBeratungsart, &QPushButton::clicked, this, [this] {
+  connect(btnBeratungsart, &QToolButton::clicked, this, [this] {
     Guarded([this] {
       TDlgBase::Execute<TDlgBeratungsart>(this);
       LoadFromDatabase();
     });
   });
-  connect(btnThema, &QPushButton::clicked, this, [this] {
+  connect(btnThema, &QToolButton::clicked, this, [this] {
     Guarded([this] {
       TDlgBase::Execute<TDlgThema>(this);
       LoadFromDatabase();

@@ -10,6 +10,7 @@ class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 // A catalogue screen over one business-object class with a named detail.
 class TDlgKatalog : public TDlgStammdaten {
@@ -82,9 +83,6 @@ protected:
   // Places the extra controls in a row right of the name field, each with its
   // caption above it (an empty caption: none).
   void placeRightOfName(const QList<QWidget*>& controls, const QStringList& captions = {});
-
-private:
-  QList<QPair<QLabel*, QWidget*>> m_captions;
 };
 
 class TDlgUniversitaetDetail : public TDlgNamedDetailWithExtra {
@@ -161,8 +159,8 @@ public:
   void ClearDisplayArea() override;
   QComboBox* edBeratungsart = nullptr;
   QComboBox* edThema = nullptr;
-  QPushButton* btnBeratungsart = nullptr;
-  QPushButton* btnThema = nullptr;
+  QToolButton* btnBeratungsart = nullptr;
+  QToolButton* btnThema = nullptr;
 };
 
 class TDlgGruppeArt : public TDlgKatalog {

@@ -62,16 +62,17 @@ TDlgTerminartDetail::TDlgTerminartDetail(QWidget* owner) : TDlgNamedDetail(owner
   TPositionManager& pm = PositionManager();
   pm.RemoveRules(pnName);
   pm.RemoveRules(pnBase);
-  pm.AddRule<TPRResizeCheckBox>(edStandard);
-  pm.AddRule<TPRSnapTo>(edStandard, TSnapTo::stRight, 4);
-  pm.AddRule<TPRAlignment>(edStandard, TAlignment::isBottomAlignedwith, edName);
-  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, edStandard, 12);
+  // The panels take their width before the check box is placed against their right edge.
   pm.AddRule<TPRSnapTo>(pnBase, TSnapTo::stLeft, 0);
   pm.AddRule<TPRExtent>(pnBase, TExtendTo::xHorizontalTotal, nullptr, 0);
   pm.AddRule<TPRSnapTo>(pnName, TSnapTo::stLeft, 0);
   pm.AddRule<TPRExtent>(pnName, TExtendTo::xHorizontalTotal, nullptr, 0);
+  pm.AddRule<TPRResizeCheckBox>(edStandard);
+  pm.AddRule<TPRSnapTo>(edStandard, TSnapTo::stRight, 4);
+  pm.AddRule<TPRAlignment>(edStandard, TAlignment::isBottomAlignedwith, edName);
+  pm.AddRule<TPRExtent>(edName, TExtendTo::xHorizontal, edStandard, 12);
   pm.AddRule<TPRSurround>(pnName, sdVertical, 2);
-  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 0);
+  pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 2);
 }
 
 void TDlgTerminartDetail::FromBOToDisplayArea(const TBOBase& bo)

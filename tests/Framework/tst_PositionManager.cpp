@@ -220,6 +220,63 @@ private slots:
     QVERIFY(!larger.button->geometry().intersects(larger.edit->geometry()));
     m_state->SetFontSize(8);
   }
+
+  // Controls anchored to opposite edges push a window apart until they no
+  // longer meet; a control of fixed width that stays too small does not.
+  void windowGrowsUntilItsControlsFit()
+  {
+    QWidget form;
+    auto* left = new QPushButton("Schließen", &form);
+    auto* right = new QPushButton("Hinzufügen", &form);
+    auto* edit = new QLineEdit(&form);
+    TPositionManager pm(&form);
+    pm.AddRule<TPRResizeButton>(left, 4);
+    pm.AddRule<TPRResizeButton>(right, 4);
+    pm.AddRule<TPRSnapTo>(left, TSnapTo::stLeft, 2);
+    pm.AddRule<TPRSnapTo>(right, TSnapTo::stRight, 2);
+    pm.AddRule<TPRPosition>(edit, TPosition::isBelowOf, left, 4);
+    pm.AddRule<TPRSnapTo>(edit, TSnapTo::stLeft, 2);
+    pm.AddRule<TPRExtent>(edit, TExtendTo::xHorizontalTotal, nullptr, 2);
+    form.resize(60, 80);
+    form.show();
+    pm.ApplyPositionRules();
+    QVERIFY(left->geometry().intersects(right->geometry()));
+    pm.GrowFormToFit();
+    QVERIFY(left->geometry().right() < right->geometry().left());
+    QVERIFY(edit->width() >= edit->sizeHint().width());  // a standard edit at least
+    QVERIFY(form.rect().contains(edit->geometry()));
+
+    form.resize(form.width(), 200);
+    auto* list = new QListWidget(&form);
+    list->addItem(QString(200, QLatin1Char('M')));
+    list->setGeometry(2, 100, 40, 60);
+    list->show();
+    const QSize before = form.size();
+    pm.GrowFormToFit();
+    QCOMPARE(form.size(), before);  // growing cannot widen it, so the window stays
+  }
+
+  void tabFollowsTheReadingOrder()
+  {
+    QWidget form;
+    auto* panel = new QWidget(&form);
+    panel->setGeometry(0, 40, 300, 40);
+    auto* below = new QLineEdit(panel);  // created first, read last
+    below->setGeometry(4, 4, 100, 20);
+    auto* right = new QLineEdit(&form);
+    right->setGeometry(150, 8, 100, 20);
+    auto* left = new QCheckBox("Ist aktiv", &form);
+    left->setGeometry(4, 10, 100, 16);  // a little lower, but in the same row
+    SetTabOrderFromLayout(&form);
+    auto next = [](QWidget* w) {
+      do
+        w = w->nextInFocusChain();
+      while (!(w->focusPolicy() & Qt::TabFocus));
+      return w;
+    };
+    QCOMPARE(next(left), right);
+    QCOMPARE(next(right), below);
+  }
 };
 
 QTEST_MAIN(TestPositionManager)

@@ -1,0 +1,613 @@
+// Every screen of the program, offscreen over a real embedded database with an
+// administrator logged in, at the standard font and two and four steps larger:
+// no two visible controls overlap, none lies outside its parent, every caption
+// fits its control, grid headers fit their columns, and Tab follows the reading
+// order. A new screen joins the list in screens().
+#include "BusinessObjects/BOKataloge.h"
+#include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
+#include "Framework/DlgAnwender.h"
+#include "Framework/DlgDBConfig.h"
+#include "Framework/DlgDetailContainer.h"
+#include "Framework/DlgLogIn.h"
+#include "Framework/DlgMain.h"
+#include "Framework/DlgOptions.h"
+#include "Framework/DlgPerformanceMonitor.h"
+#include "Framework/DlgSearchFilter.h"
+#include "Framework/DlgSearchReplace.h"
+#include "Framework/EditingHelpers.h"
+#include "Framework/GlobalState.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "Server/Host/ComponentRegistry.h"
+#include "UserInterface/DlgAutoBackup.h"
+#include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgKataloge.h"
+#include "UserInterface/DlgModulRegistrierung.h"
+#include "UserInterface/DlgTerminart.h"
+#include "support/GuiHelpers.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtTest>
+#include <optional>
+
+namespace {
+
+// One screen of the program: how to create it over the owner. Without a
+// factory the row is the main window itself with each of its pages.
+struct TScreen {
+  QString Name;
+  std::function<std::unique_ptr<TDlgBase>(QWidget* owner)> Create;
+};
+
+QString shownText(QString text)
+{
+  text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+  text.remove(QLatin1Char('&'));
+  text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return text;
+}
+
+QString nameOf(const QWidget* w)
+{
+  if (!w->objectName().isEmpty())
+    return w->objectName();
+  QString text;
+  if (auto* l = qobject_cast<const QLabel*>(w))
+    text = l->text();
+  else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+    text = b->text();
+  else if (auto* g = qobject_cast<const QGroupBox*>(w))
+    text = g->title();
+  const QString cls = QString::fromLatin1(w->metaObject()->className());
+  return text.isEmpty() ? cls : QStringLiteral("%1 \"%2\"").arg(cls, shownText(text));
+}
+
+QString pathOf(const QWidget* w)
+{
+  QStringList parts;
+  for (; w && !w->isWindow(); w = w->parentWidget())
+    parts.prepend(nameOf(w));
+  return parts.join(QLatin1Char('/'));
+}
+
+// Containers whose children are laid out by the program, not by Qt inside a complex control.
+bool isContainer(const QWidget* w)
+{
+  const QMetaObject* mo = w->metaObject();
+  return mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject || qobject_cast<const QDialog*>(w) ||
+         qobject_cast<const QGroupBox*>(w) || qobject_cast<const QSplitter*>(w) ||
+         qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QTabWidget*>(w);
+}
+
+QList<QWidget*> shownChildren(const QWidget* parent)
+{
+  QList<QWidget*> children;
+  for (QWidget* c : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!c->isWindow() && c->isVisible() && !qobject_cast<QSplitterHandle*>(c))
+      children << c;
+  return children;
+}
+
+// The area of a container its children must stay in.
+QRect clientArea(const QWidget* w)
+{
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.lineWidth = 1;
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, g);
+  }
+  return w->contentsRect();
+}
+
+// The controls Tab moves between.
+bool isInputControl(const QWidget* w)
+{
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// What a laid-out window shows wrongly, one line per fault.
+class TLayoutInspector {
+public:
+  explicit TLayoutInspector(QWidget* window) : m_window(window) {}
+
+  QStringList Faults()
+  {
+    m_faults.clear();
+    inspect(m_window);
+    checkTabOrder();
+    return m_faults;
+  }
+
+private:
+  void fault(const QWidget* w, const QString& text) { m_faults << pathOf(w) + QStringLiteral(": ") + text; }
+
+  static QString size(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+  void inspect(QWidget* w)
+  {
+    checkFits(w);
+    if (!isContainer(w))
+      return;
+    const QList<QWidget*> children = shownChildren(w);
+    const QRect area = clientArea(w);
+    for (int i = 0; i < children.size(); ++i) {
+      QWidget* a = children[i];
+      if (!area.contains(a->geometry()))
+        fault(a, QStringLiteral("lies outside its parent (%1 in %2)").arg(rectText(a->geometry()), rectText(area)));
+      for (int j = i + 1; j < children.size(); ++j)
+        if (a->geometry().intersects(children[j]->geometry()))
+          fault(a, QStringLiteral("overlaps %1 (%2 and %3)")
+                       .arg(nameOf(children[j]), rectText(a->geometry()), rectText(children[j]->geometry())));
+      inspect(a);
+    }
+  }
+
+  static QString rectText(const QRect& r)
+  {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  }
+
+  void needs(const QWidget* w, QSize needed, const QString& what)
+  {
+    if (needed.width() > w->width() || needed.height() > w->height())
+      fault(w, QStringLiteral("%1 needs %2, has %3").arg(what, size(needed), size(w->size())));
+  }
+
+  void checkFits(QWidget* w)
+  {
+    const QFontMetrics fm(w->font());
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->text().isEmpty())
+        return;
+      if (l->wordWrap()) {
+        if (l->heightForWidth(l->width()) > l->height())
+          fault(l, QStringLiteral("wrapped text needs %1 lines' height %2, has %3")
+                       .arg(l->heightForWidth(l->width()) / qMax(1, fm.height()))
+                       .arg(l->heightForWidth(l->width()))
+                       .arg(l->height()));
+      } else {
+        needs(l, l->minimumSizeHint(), QStringLiteral("caption"));
+      }
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      needs(b, b->sizeHint(), QStringLiteral("caption"));
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      QStyleOptionGroupBox opt;
+      opt.initFrom(g);
+      opt.text = g->title();
+      opt.subControls = QStyle::SC_GroupBoxLabel;
+      const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+      if (label.right() >= g->width() || fm.horizontalAdvance(shownText(g->title())) > label.width())
+        fault(g, QStringLiteral("title cut (%1 wide)").arg(g->width()));
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox opt;
+      opt.initFrom(c);
+      opt.editable = c->isEditable();
+      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+      if (fm.horizontalAdvance(c->currentText()) > field.width())
+        fault(c, QStringLiteral("shows \"%1\" cut (field %2 wide)").arg(c->currentText()).arg(field.width()));
+      if (c->height() < c->minimumSizeHint().height())
+        fault(c, QStringLiteral("too low: %1 of %2").arg(c->height()).arg(c->minimumSizeHint().height()));
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (qobject_cast<QComboBox*>(e->parentWidget()) || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+        return;
+      // At least a standard edit, or room for as many characters as it takes.
+      const int frame = e->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+      const int width = qMin(e->sizeHint().width(), frame + MaxCharacters(e) * fm.averageCharWidth());
+      needs(e, QSize(width, e->minimumSizeHint().height()), QStringLiteral("edit"));
+    } else if (auto* t = qobject_cast<QTableView*>(w)) {
+      const QHeaderView* header = t->horizontalHeader();
+      if (header->isVisible() && header->length() > t->viewport()->width())
+        fault(t, QStringLiteral("columns %1 wide in a grid of %2").arg(header->length()).arg(t->viewport()->width()));
+      if (header->isVisible())
+        for (int i = 0; i < header->count(); ++i)
+          if (!header->isSectionHidden(i) && header->sectionSizeHint(i) > header->sectionSize(i))
+            fault(t, QStringLiteral("header \"%1\" needs %2, column is %3")
+                         .arg(t->model()->headerData(i, Qt::Horizontal).toString())
+                         .arg(header->sectionSizeHint(i))
+                         .arg(header->sectionSize(i)));
+      if (t->model() && t->model()->rowCount() > 0 && t->rowHeight(0) < fm.height() + 2)
+        fault(t, QStringLiteral("rows of %1 for a font of %2").arg(t->rowHeight(0)).arg(fm.height()));
+      // The grid of a list screen shows its cells whole, up to 40 characters.
+      if (auto* screen = gridScreenOf(t); screen && screen->Grid == t)
+        for (int row = 0; row < qMin(20, t->model()->rowCount()); ++row)
+          for (int column = 0; column < header->count(); ++column) {
+            const QModelIndex cell = t->model()->index(row, column);
+            if (cell.data().toString().size() <= 40 && t->sizeHintForIndex(cell).width() > t->columnWidth(column))
+              fault(t, QStringLiteral("cell \"%1\" cut (column %2 wide)")
+                           .arg(cell.data().toString())
+                           .arg(t->columnWidth(column)));
+          }
+    } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+      for (int i = 0; i < bar->count(); ++i) {
+        const int icon = bar->tabIcon(i).isNull() ? 0 : bar->iconSize().width();
+        if (!bar->rect().contains(bar->tabRect(i)) ||
+            bar->tabRect(i).width() < fm.horizontalAdvance(shownText(bar->tabText(i))) + icon)
+          fault(bar, QStringLiteral("tab \"%1\" cut").arg(shownText(bar->tabText(i))));
+      }
+    } else if (auto* menu = qobject_cast<QMenuBar*>(w)) {
+      for (QAction* a : menu->actions())
+        if (a->isVisible() && !menu->rect().contains(menu->actionGeometry(a)))
+          fault(menu, QStringLiteral("menu \"%1\" not shown").arg(shownText(a->text())));
+    }
+  }
+
+  static TDlgGridBase* gridScreenOf(QWidget* w)
+  {
+    for (; w; w = w->parentWidget())
+      if (auto* screen = qobject_cast<TDlgGridBase*>(w))
+        return screen;
+    return nullptr;
+  }
+
+  // The control behind an inner widget (the line edit of a combo box).
+  static QWidget* controlOf(QWidget* w)
+  {
+    QWidget* p = w->parentWidget();
+    return p && (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) ? p : w;
+  }
+
+  void checkTabOrder()
+  {
+    QList<QWidget*> chain;
+    int guard = 0;
+    for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window && guard < 10000;
+         w = w->nextInFocusChain(), ++guard) {
+      QWidget* control = controlOf(w);
+      if (control->window() != m_window || !control->isVisible() || !isInputControl(control) ||
+          !(control->focusPolicy() & Qt::TabFocus) || (!chain.isEmpty() && chain.last() == control))
+        continue;
+      chain << control;
+    }
+    // Read later: right of it in the same row (their heights overlap), or below it.
+    auto before = [this](QWidget* x, QWidget* y) {
+      const QRect a(x->mapTo(m_window, QPoint()), x->size());
+      const QRect b(y->mapTo(m_window, QPoint()), y->size());
+      const bool sameRow = qMin(a.bottom(), b.bottom()) - qMax(a.top(), b.top()) > 2;
+      return sameRow ? b.left() > a.left() || (b.left() == a.left() && b.top() > a.top())
+                     : b.center().y() > a.center().y();
+    };
+    // Tab runs in a circle: start at the control read first.
+    std::rotate(chain.begin(), std::min_element(chain.begin(), chain.end(), before), chain.end());
+    for (int i = 1; i < chain.size(); ++i) {
+      const bool inOrder = before(chain[i - 1], chain[i]);
+      if (!inOrder)
+        fault(chain[i], QStringLiteral("Tab comes here from %1, against the reading order").arg(pathOf(chain[i - 1])));
+    }
+  }
+
+  QWidget* m_window;
+  QStringList m_faults;
+};
+
+}  // namespace
+
+class TestLayout : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_folder;
+  QTemporaryDir m_modules;
+  std::unique_ptr<TDlgMain> m_main;
+  // A database without users, for the login that creates the first administrator.
+  std::optional<test::TempDatabase> m_emptyDb;
+  std::unique_ptr<TDMMain> m_emptyDm;
+  TDatabaseLayerIBX m_emptyLayer;
+
+  static void exec(const QString& sql)
+  {
+    TDatabaseLayer& layer = *TDatabaseLayer::Current();
+    layer.Execute(
+        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
+  }
+
+  template <class T>
+  static TScreen screen(const QString& name)
+  {
+    return {name, [](QWidget* owner) -> std::unique_ptr<TDlgBase> { return TDlgBase::Create<T>(owner); }};
+  }
+
+  // Every screen of the program. A new screen joins here.
+  QList<TScreen> screens()
+  {
+    return {
+        {QStringLiteral("hauptfenster"), {}},
+        screen<TDlgThema>(QStringLiteral("thema")),
+        screen<TDlgFamilienstand>(QStringLiteral("familienstand")),
+        screen<TDlgBetreuerArt>(QStringLiteral("betreuerart")),
+        screen<TDlgStudienrichtungen>(QStringLiteral("studienrichtungen")),
+        screen<TDlgStudienrichtungsgruppen>(QStringLiteral("studienrichtungsgruppen")),
+        screen<TDlgOrt>(QStringLiteral("ort")),
+        screen<TDlgUniversitaet>(QStringLiteral("universitaeten")),
+        screen<TDlgFakultaet>(QStringLiteral("fakultaeten")),
+        screen<TDlgBeratungsart>(QStringLiteral("beratungsarten")),
+        screen<TDlgGruppeArt>(QStringLiteral("gruppenarten")),
+        screen<TDlgTerminart>(QStringLiteral("terminarten")),
+        screen<TDlgBetreuer>(QStringLiteral("betreuer")),
+        screen<TDlgAnwender>(QStringLiteral("anwenderverwaltung")),
+        screen<TDlgBerechtigung>(QStringLiteral("berechtigungen")),
+        screen<TDlgLogIn>(QStringLiteral("anmeldung")),
+        {QStringLiteral("erster-administrator"),
+         [this](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           TDatabaseLayer* current = TDatabaseLayer::Current();
+           TDatabaseLayer::SetCurrent(&m_emptyLayer);
+           auto dlg = TDlgBase::Create<TDlgLogIn>(owner);
+           TDatabaseLayer::SetCurrent(current);
+           return dlg;
+         }},
+        screen<TDlgChangePassword>(QStringLiteral("kennwort")),
+        screen<TDlgDBConfig>(QStringLiteral("datenbankkonfiguration")),
+        screen<TDlgOptions>(QStringLiteral("optionen")),
+        screen<TDlgPerformanceMonitor>(QStringLiteral("leistung")),
+        {QStringLiteral("filter"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgSearchFilter>(owner);
+           TStringList list;
+           list.AddObject(QStringLiteral("Psychologische Beratung"), 1);
+           list.AddObject(QStringLiteral("Psychotherapie"), 2);
+           dlg->SetSearchList(list);
+           dlg->SetSearchMask(QStringLiteral("Psych"));
+           return dlg;
+         }},
+        {QStringLiteral("suchen-ersetzen"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgSearchReplace>(owner);
+           dlg->SetBOClass(TBOThema::StaticClass());
+           dlg->SetSearchForId(1);
+           return dlg;
+         }},
+        {QStringLiteral("detail"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgDetailContainer>(owner);
+           dlg->setObjectName(QStringLiteral("DlgFakultaetDetail"));
+           dlg->setWindowTitle(QStringLiteral("Fakultät"));
+           auto detail = std::make_unique<TDlgFakultaetDetail>(dlg.get());
+           detail->SetInternalBO(std::make_unique<TBOFakultaet>());
+           dlg->SetDetail(std::move(detail));
+           dlg->Detail()->LoadFromDatabase();
+           TBOFakultaet fakultaet;
+           fakultaet.Name = QStringLiteral("Medizinische Fakultät");
+           fakultaet.UniversitaetId = 1;
+           dlg->Detail()->WriteBO(fakultaet);
+           return dlg;
+         }},
+        {QStringLiteral("automatische-sicherung"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgAutoBackup>(owner);
+           dlg->Messages() << QStringLiteral("Sicherung nach /var/lib/velmora/Sicherung 2024-05-01.fbk gestartet")
+                           << QStringLiteral("Sicherung beendet");
+           dlg->Refresh();
+           return dlg;
+         }},
+        {QStringLiteral("module-registrieren"),
+         [this](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           TComponentRegistry registry(m_modules.path(), m_folder.filePath(QStringLiteral("komponenten.reg")));
+           auto dlg = std::make_unique<TDlgModulRegistrierung>(registry, TDlgModulRegistrierung::Mode::Register, owner);
+           dlg->Initialize();
+           return dlg;
+         }},
+    };
+  }
+
+  // Lets the posted notifications of a shown window run; a grid screen also loads its list.
+  static void settle(TDlgBase* w)
+  {
+    if (auto* grid = qobject_cast<TDlgGridBase*>(w))
+      QVERIFY(QTest::qWaitFor([&] { return grid->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+  }
+
+  static void verifyLayout(QWidget* window, const QString& what)
+  {
+    const QStringList faults = TLayoutInspector(window).Faults();
+    if (!faults.isEmpty())
+      QFAIL(qPrintable(what + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+  }
+
+  // Checks the window as it is and, for a grid screen, while a new entry is typed.
+  static void verifyScreen(TDlgBase* w, const QString& what)
+  {
+    verifyLayout(w, what);
+    if (QTest::currentTestFailed())
+      return;
+    if (auto* grid = qobject_cast<TDlgGridBase*>(w); grid && grid->ActNew->isEnabled()) {
+      grid->ActNew->trigger();
+      settle(w);
+      verifyLayout(w, what + QStringLiteral(" (neuer Eintrag)"));
+      grid->ActCancel->trigger();
+    }
+  }
+
+private slots:
+  void initTestCase()
+  {
+    TDlgMain::LoginOnFirstShow = false;
+    m_main = std::make_unique<TDlgMain>(m_folder.path());
+    m_main->show();
+    QTRY_VERIFY(m_main->PageController().ActivePage());
+    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
+      dlg->edUsername->setText(QStringLiteral("chefin"));
+      dlg->edPassword->setText(QStringLiteral("Geheim-1"));
+      dlg->edPasswordRepeat->setText(QStringLiteral("Geheim-1"));
+      dlg->btnLogIn->click();
+    });
+    m_main->LogIn();
+    QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QStringLiteral("chefin"));
+
+    exec("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
+    exec("insert into Thema (Id, Name, PosInList) values (2, 'Studienwahl und Studienwechsel', 2)");
+    exec("insert into Familienstand (Id, Name, PosInList) values (1, 'verheiratet', 1)");
+    exec("insert into Ort (Id, Name, PosInList, PLZ) values (1, 'Klagenfurt am Wörthersee', 1, '9020')");
+    exec("insert into Universitaet (Id, Name, PosInList, IstZusammengefasst) values "
+         "(1, 'Medizinische Universität', 1, 'F')");
+    exec("insert into Fakultaet (Id, Name, PosInList, UniversitaetId) values "
+         "(1, 'Medizinische Fakultät', 1, 1)");
+    exec("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Humanmedizin', 1)");
+    exec("insert into Studienrichtungsgruppe (Id, Name, PosInList) values (1, 'Naturwissenschaften', 1)");
+    exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) values "
+         "(1, 'Einzelberatung', 1, 5, 4)");
+    exec("insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values "
+         "(1, 'Lerngruppe', 1, 1, 1)");
+    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values "
+         "(1, 'Dr. Katharina Berger', 1, 1, 'T')");
+    exec(
+        "insert into TerminArt (Id, Name, PosInList, Standard) values (6, 'Erstgespräch im Beratungszentrum', 6, 'F')");
+
+    m_emptyDb.emplace();
+    m_emptyDm = std::make_unique<TDMMain>();
+    m_emptyDm->SetDBPath(m_emptyDb->path());
+    m_emptyDm->Connect();
+    m_emptyLayer.SetDMMain(m_emptyDm.get());
+    RegisterDataModules(m_emptyLayer);
+  }
+
+  void cleanupTestCase()
+  {
+    m_main->CloseWithoutQuestions();
+    m_main.reset();
+  }
+
+  // Menus, drop-down lists and message boxes are windows of their own; they follow the size too.
+  void fontReachesMenusPopupsAndMessageBoxes()
+  {
+    m_main->ResetFontSize();
+    m_main->ActIncreaseFontSizeNeu()->trigger();
+    m_main->ActIncreaseFontSizeNeu()->trigger();
+    for (QAction* a : m_main->MainMenu()->actions())
+      if (a->menu())
+        QCOMPARE(a->menu()->font().pointSize(), 12);
+    auto screen = TDlgBase::Create<TDlgFakultaet>(m_main.get());
+    screen->show();
+    settle(screen.get());
+    auto* box = static_cast<TDlgFakultaetDetail*>(screen->DlgDetail())->edUniversitaet;
+    box->showPopup();
+    QCOMPARE(box->view()->font().pointSize(), 12);
+    QCOMPARE(box->view()->window()->font().pointSize(), 12);
+    box->hidePopup();
+    int shown = 0;
+    test::whenModal<QMessageBox>([&](QMessageBox* m) {
+      shown = m->font().pointSize();
+      m->button(QMessageBox::No)->click();
+    });
+    screen->ConfirmDelete(*screen->BOList().Items(0));
+    QCOMPARE(shown, 12);
+    m_main->ResetFontSize();
+  }
+
+  // The login opens centred over the main window, wherever that stands.
+  void loginCentredOverMainWindow()
+  {
+    m_main->setGeometry(240, 160, 900, 640);
+    QPoint centre;
+    test::whenModal<TDlgLogIn>([&](TDlgLogIn* dlg) {
+      settle(dlg);
+      centre = dlg->frameGeometry().center();
+      dlg->reject();
+    });
+    m_main->Action("ActLogOut")->trigger();
+    m_main->LogIn();
+    QVERIFY2((centre - m_main->frameGeometry().center()).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("login centred at %1,%2, main window at %3,%4")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(m_main->frameGeometry().center().x())
+                            .arg(m_main->frameGeometry().center().y())));
+    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
+      dlg->edUsername->setText(QStringLiteral("chefin"));
+      dlg->edPassword->setText(QStringLiteral("Geheim-1"));
+      dlg->btnLogIn->click();
+    });
+    m_main->LogIn();
+    QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QStringLiteral("chefin"));
+  }
+
+  void everyScreen_data()
+  {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("fontSize");
+    const QList<TScreen> all = screens();
+    for (int i = 0; i < all.size(); ++i)
+      for (int size : {8, 10, 12})  // standard, two and four steps larger
+        QTest::addRow("%s %dpt", qPrintable(all[i].Name), size) << i << size;
+  }
+
+  void everyScreen()
+  {
+    QFETCH(int, screen);
+    QFETCH(int, fontSize);
+    const TScreen entry = screens().at(screen);
+    TGlobalState& gs = *TGlobalState::Current();
+    m_main->ResetFontSize();
+    QCOMPARE(gs.FontSize(), 8);
+    // As the user does: four steps larger chosen in the main window before the
+    // screen opens, two steps with "Größer" in the open screen.
+    if (fontSize == 12)
+      while (m_main->CurrentFontSize() < fontSize)
+        m_main->ActIncreaseFontSizeNeu()->trigger();
+
+    std::unique_ptr<TDlgBase> own;
+    TDlgBase* window = m_main.get();
+    if (entry.Create) {
+      own = entry.Create(m_main.get());
+      window = own.get();
+      window->show();
+    }
+    settle(window);
+    while (window->CurrentFontSize() < fontSize)
+      window->ActIncreaseFontSizeNeu()->trigger();
+    QCOMPARE(window->CurrentFontSize(), fontSize);
+    QCOMPARE(gs.FontSize(), fontSize);
+    settle(window);
+
+    const QString what = QStringLiteral("%1 at %2 pt").arg(entry.Name).arg(fontSize);
+    if (entry.Create) {
+      if (fontSize != 10)
+        test::screenshot(window, QStringLiteral("%1-%2pt").arg(entry.Name).arg(fontSize));
+      verifyScreen(window, what);
+      if (QTest::currentTestFailed())
+        return;
+      // Made as small as it goes by hand, a window laid out by rules still holds its controls.
+      if (!window->layout()) {
+        window->resize(1, 1);
+        settle(window);
+        verifyLayout(window, what + QStringLiteral(" (verkleinert)"));
+      }
+      return;
+    }
+    QTabBar* pages = m_main->PageSelector();
+    for (int i = 0; i < pages->count(); ++i) {
+      pages->setCurrentIndex(i);
+      settle(window);
+      const QString page = shownText(pages->tabText(i));
+      if (fontSize != 10)
+        test::screenshot(window, QStringLiteral("%1-%2-%3pt").arg(entry.Name, page).arg(fontSize));
+      verifyScreen(window, what + QStringLiteral(", page ") + page);
+    }
+  }
+};
+
+QTEST_MAIN(TestLayout)
+#include "tst_Layout.moc"
