@@ -4,6 +4,10 @@
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/TransactionGuard.h"
+#include "Persistence/Firebird/FbError.h"
+#include "Persistence/Firebird/FbSqlParams.h"
+
+#include <QHash>
 
 // ---------------------------------------------------------------------------
 // TQuery, TDMBase
@@ -89,6 +93,70 @@ int TDMBaseBO::GetNextId()
 void TDMBaseBO::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {
   bo.SetId(query.field("Id").asInt());
+  bo.SetLoadedSnapshot(RowSnapshot(query));
+}
+
+const TDMBaseBO::SnapshotColumns& TDMBaseBO::snapshotColumns(const fb::Query& query)
+{
+  SnapshotColumns& c = m_snapshotColumns;
+  if (c.query == &query && c.querySql == query.sql() && c.updateSql == FUpdate.Sql())
+    return c;
+  c = SnapshotColumns{&query, query.sql(), FUpdate.Sql(), {}, {}};
+  QStringList written = fb::parseNamedParams(FUpdate.Sql()).names;
+  written.removeAll(QStringLiteral("ID"));
+  QStringList columns;
+  for (int i = 0; i < query.fieldCount(); ++i)
+    columns << query.fieldName(i).toUpper();
+  for (int i = 0; i < columns.size(); ++i)
+    // A name the statement gives twice cannot tell which one a later read means.
+    if (written.contains(columns[i]) && columns.count(columns[i]) == 1) {
+      c.indexes << i;
+      c.names << columns[i];
+    }
+  return c;
+}
+
+std::shared_ptr<const TRowSnapshot> TDMBaseBO::RowSnapshot(const fb::Query& query)
+{
+  const SnapshotColumns& columns = snapshotColumns(query);
+  if (columns.indexes.isEmpty())
+    return nullptr;
+  auto snapshot = std::make_shared<TRowSnapshot>();
+  snapshot->reserve(size_t(columns.indexes.size()));
+  for (qsizetype i = 0; i < columns.indexes.size(); ++i) {
+    const fb::Field field = query.field(columns.indexes[i]);
+    try {
+      // Null apart from every text, an empty one included.
+      snapshot->emplace_back(columns.names[i], field.isNull() ? size_t(0) : qHash(field.asText(), 0) | 1);
+    } catch (const fb::Error&) {
+      // A value without a text form is left out of the comparison.
+    }
+  }
+  return snapshot;
+}
+
+void TDMBaseBO::VerifyUnchanged(const TBOBase& bo)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  if (FLookup.Sql().isEmpty())
+    return;
+  fb::Query& q = FLookup.Q();
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  fb::Cursor cursor(q);
+  if (q.eof())
+    throw ERecordDeleted();
+  const std::shared_ptr<const TRowSnapshot>& then = bo.LoadedSnapshot();
+  const std::shared_ptr<const TRowSnapshot> now = RowSnapshot(q);
+  if (!then || !now)
+    return;
+  // Columns only one of the two reads returned are not compared.
+  for (const auto& [name, value] : *now)
+    for (const auto& [thenName, thenValue] : *then)
+      if (thenName == name) {
+        if (thenValue != value)
+          throw ERecordChanged();
+        break;
+      }
 }
 
 void TDMBaseBO::Load(TBOBase& bo)
@@ -119,10 +187,16 @@ void TDMBaseBO::Save(TBOBase& bo)
         bo.SetId(-1);
     });
   } else {
+    VerifyUnchanged(bo);
     fb::Query& q = FUpdate.Q();
     q.setInt(QStringLiteral("Id"), bo.Id());
     FromBOToQuery(bo, q);
     q.execute();
+    // Rolled back, the update never happened: the next save compares with what was read before.
+    DMMain()->AddRollbackAction([&bo, alive = bo.LifeToken(), before = bo.LoadedSnapshot()] {
+      if (!alive.expired())
+        bo.SetLoadedSnapshot(before);
+    });
   }
   AfterSave(bo);
   Load(bo);

@@ -89,8 +89,16 @@ public:
   virtual void TransferToStrings(fb::Query& query, TStringList& strings) = 0;
   virtual const TClassInfo& GetDefaultFilterClass() const { return TEnumerateFilterNoFilter::StaticClass(); }
   virtual void Load(TBOBase& bo);
+  // Inserts a new record, or updates a stored one unless another workstation
+  // changed or deleted it since it was read (VerifyUnchanged); then reloads it.
   virtual void Save(TBOBase& bo);
   virtual void Delete(TBOBase& bo);
+  // Reads the stored row with FLookup, in the saving transaction: raises
+  // ERecordDeleted when it is gone, ERecordChanged when a column the update
+  // writes differs from what bo was read with. Compared by the values, not by
+  // row counts, so that views with triggers are judged alike. A module with a
+  // save of its own calls it before it writes.
+  virtual void VerifyUnchanged(const TBOBase& bo);
   virtual void EnumerateToStrings(const TBOAnwender* user, TStringList& strings, const TEnumerateFilterBase* filter);
   virtual void EnumerateToStrings(TStringList& strings);
   virtual void CheckDependency(const TBOBase& bo, QStringList& lines);
@@ -132,6 +140,9 @@ public:
   static void FillAnsicht(const TEnumerateFilterBase& filter, fb::Query& query);
 
 protected:
+  // The current row's columns that FUpdate writes (its parameters, the key
+  // excepted), as the data module compares them on a save.
+  std::shared_ptr<const TRowSnapshot> RowSnapshot(const fb::Query& query);
   void SetGeneratorName(const QString& name);
   int CountDependants(TQuery& query, const TBOBase& bo);
   // One dependency line: format with %d and the statement counting into column Anzahl;
@@ -169,6 +180,15 @@ private:
     std::unique_ptr<TQuery> names;
   };
   QString dependencyLine(Dependency& d, const TBOBase& bo, int count);
+  // Which columns of which statement a snapshot takes, worked out once per statement.
+  struct SnapshotColumns {
+    const fb::Query* query = nullptr;
+    QString querySql;
+    QString updateSql;
+    QList<int> indexes;
+    QStringList names;
+  };
+  const SnapshotColumns& snapshotColumns(const fb::Query& query);
 
   QString m_generatorName;
   QList<TSearchAndReplaceDependency> m_srDependencies;
@@ -178,6 +198,7 @@ private:
   QList<QPair<const TClassInfo*, TQueryInfo>> m_queryMap;
   QList<QPair<const TClassInfo*, TFilterToQueryMethod>> m_toStringsFilters;
   std::optional<bool> m_nurNummer;  // unset until the layer passes the setting on
+  SnapshotColumns m_snapshotColumns;
 };
 
 // Catalogues: name and position, the pick list built from the table name,

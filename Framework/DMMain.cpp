@@ -58,6 +58,14 @@ void TDMMain::Connect()
     return;
   m_database.attach(ConnectionParams());
   m_transaction = std::make_unique<fb::Transaction>(m_database);
+  m_transaction->setLockTimeout(m_lockTimeout);
+}
+
+void TDMMain::SetLockTimeout(int seconds)
+{
+  m_lockTimeout = seconds;
+  if (m_transaction)
+    m_transaction->setLockTimeout(seconds);
 }
 
 void TDMMain::Disconnect()
@@ -94,14 +102,14 @@ bool TDMMain::InTransaction() const
 fb::Transaction& TDMMain::Transaction()
 {
   if (!m_transaction)
-    throw EPersistenceException(QStringLiteral("Keine Verbindung zur Datenbank"));
+    throw EConnectionLost(QStringLiteral("Keine Verbindung zur Datenbank"));
   return *m_transaction;
 }
 
 void TDMMain::StartTransaction()
 {
   if (!IsConnected())
-    throw EPersistenceException(QStringLiteral("Keine Verbindung zur Datenbank"));
+    throw EConnectionLost(QStringLiteral("Keine Verbindung zur Datenbank"));
   if (InTransaction())
     throw EPersistenceException(QStringLiteral("Transaktion aktiv"));
 

@@ -27,6 +27,14 @@ public:
   void Reconnect();
   bool IsConnected() const;
 
+  // How long a statement waits for a row another workstation holds in an
+  // unfinished transaction before it fails with a lock conflict, instead of
+  // freezing the program until that transaction ends.
+  static constexpr int LockTimeoutSeconds = 5;
+  // From the next transaction on (tests shorten it).
+  void SetLockTimeout(int seconds);
+  int LockTimeout() const { return m_lockTimeout; }
+
   // The program's one transaction; the start is tried four times (waits 250, 500, 750 ms).
   void StartTransaction();
   void Commit();
@@ -78,5 +86,6 @@ private:
   std::unique_ptr<fb::Transaction> m_transaction;
   WaitFunction m_wait;
   bool m_cursorSet = false;
+  int m_lockTimeout = LockTimeoutSeconds;
   std::vector<std::function<void()>> m_rollbackActions;
 };

@@ -103,6 +103,7 @@ void TDataObject::Assign(const TDataObject& source)
       }
     }
   }
+  AssignState(source);
 }
 
 std::unique_ptr<TDataObject> TDataObject::Clone() const
@@ -195,6 +196,11 @@ void TDataList::Sort(const std::function<bool(const TDataObject*, const TDataObj
 TBOBase::TBOBase()
 {
   AddData("Id", &m_id);
+}
+
+void TBOBase::AssignState(const TDataObject& source)
+{
+  m_loaded = static_cast<const TBOBase&>(source).m_loaded;
 }
 
 TBONamed::TBONamed()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TDataObject;
@@ -88,6 +89,9 @@ public:
   std::weak_ptr<void> LifeToken() const { return m_lifeToken; }
 
 protected:
+  // State beside the data that travels with Assign and Clone; source is of the same class.
+  virtual void AssignState(const TDataObject&) {}
+
   void AddData(const char* name, int* value);
   void AddData(const char* name, qint64* value);
   void AddData(const char* name, bool* value);
@@ -140,6 +144,10 @@ protected:
   std::vector<std::unique_ptr<TDataObject>> m_items;
 };
 
+// The values of a record's own columns as its data module read them, a hash
+// per column name: a save compares them with what is stored by then.
+using TRowSnapshot = std::vector<std::pair<QString, size_t>>;
+
 // A stored record: its key, -1 while not stored.
 class TBOBase : public TDataObject {
   VELMORA_DATA_CLASS(TBOBase, TDataObject, "DataObject")
@@ -149,8 +157,17 @@ public:
   int Id() const { return m_id; }
   virtual void SetId(int id) { m_id = id; }
 
+  // What the database held when the record was read (kept by copies, not
+  // compared by Equals); none for a record never read.
+  const std::shared_ptr<const TRowSnapshot>& LoadedSnapshot() const { return m_loaded; }
+  void SetLoadedSnapshot(std::shared_ptr<const TRowSnapshot> snapshot) { m_loaded = std::move(snapshot); }
+
+protected:
+  void AssignState(const TDataObject& source) override;
+
 private:
   int m_id = -1;
+  std::shared_ptr<const TRowSnapshot> m_loaded;
 };
 
 // A catalogue entry: name and list position.

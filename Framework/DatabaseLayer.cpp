@@ -5,6 +5,7 @@
 #include "Framework/Exceptions.h"
 #include "Framework/TransactionGuard.h"
 #include "Persistence/DatamoduleDataVersion.h"
+#include "Persistence/Firebird/FbError.h"
 
 namespace {
 
@@ -13,6 +14,27 @@ TDatabaseLayer* g_layer = nullptr;
 [[noreturn]] void notImplemented(const char* operation)
 {
   throw EPersistenceNotImplementedException(QString::fromLatin1(operation) + QStringLiteral(": Not implemented"));
+}
+
+// Runs f; the engine's errors the user can act on leave as the program's own
+// exceptions with German texts. A lock conflict is either a row held in
+// another workstation's unfinished transaction or a change committed while
+// this transaction waited: both are over once the user tries again, and that
+// try then finds the change, if any.
+template <class F>
+void forUser(F&& f)
+{
+  try {
+    f();
+  } catch (const fb::Error& e) {
+    switch (e.kind()) {
+      case fb::Error::Kind::ConnectionLost:
+        qWarning("Verbindung zur Datenbank verloren: %s", e.what());
+        throw EConnectionLost();
+      case fb::Error::Kind::LockConflict: throw ERecordLocked();
+      default: throw;
+    }
+  }
 }
 
 }  // namespace
@@ -99,17 +121,19 @@ void TDatabaseLayer::Execute(const std::function<void()>& proc, const std::funct
 {
   if (InTransaction())
     throw EPersistenceException(QStringLiteral("Transaktion aktiv in DBLayer.Execute"));
-  TTransactionGuard transaction(*this);
-  try {
-    proc();
-    transaction.commit();
-  } catch (...) {
-    // The failure handler finds the transaction already rolled back.
-    transaction.rollback();
-    if (procForFailure)
-      procForFailure();
-    throw;
-  }
+  forUser([&] {
+    TTransactionGuard transaction(*this);
+    try {
+      proc();
+      transaction.commit();
+    } catch (...) {
+      // The failure handler finds the transaction already rolled back.
+      transaction.rollback();
+      if (procForFailure)
+        procForFailure();
+      throw;
+    }
+  });
 }
 
 void TDatabaseLayer::Add(const TClassInfo& boClass, TDMBOFactory dmBO, TDMAssocFactory dmAssoc)
@@ -119,6 +143,15 @@ void TDatabaseLayer::Add(const TClassInfo& boClass, TDMBOFactory dmBO, TDMAssocF
   if (m_map.count(&boClass))
     throw EPersistenceException(QStringLiteral("BO-Klasse wird zum zweiten Mal registriert."));
   m_map.emplace(&boClass, TMapEntry{std::move(dmBO), std::move(dmAssoc)});
+}
+
+QList<const TClassInfo*> TDatabaseLayer::RegisteredClasses() const
+{
+  QList<const TClassInfo*> classes;
+  for (const auto& [boClass, entry] : m_map)
+    if (entry.DMBO)
+      classes << boClass;
+  return classes;
 }
 
 const TDMBOFactory& TDatabaseLayer::GetDMBOClass(const TClassInfo* boClass) const
@@ -310,23 +343,24 @@ std::unique_ptr<TDMAssociationBase> TDatabaseLayerIBX::prepareAssoc(const QStrin
 void TDatabaseLayerIBX::EnumerateAssigned(const TClassInfo* kategorieClass, const TAssocInfoBase& info,
                                           TStringList& strings)
 {
-  prepareAssoc(QStringLiteral("EnumerateAssigned"), kategorieClass)->EnumerateAssigned(info, strings);
+  forUser([&] { prepareAssoc(QStringLiteral("EnumerateAssigned"), kategorieClass)->EnumerateAssigned(info, strings); });
 }
 
 void TDatabaseLayerIBX::EnumerateUnassigned(const TClassInfo* kategorieClass, const TAssocInfoBase& info,
                                             TStringList& strings)
 {
-  prepareAssoc(QStringLiteral("EnumerateUnassigned"), kategorieClass)->EnumerateUnassigned(info, strings);
+  forUser(
+      [&] { prepareAssoc(QStringLiteral("EnumerateUnassigned"), kategorieClass)->EnumerateUnassigned(info, strings); });
 }
 
 void TDatabaseLayerIBX::Associate(const TClassInfo* kategorieClass, const TAssocInfoBase& info, int studienrichtungId)
 {
-  prepareAssoc(QStringLiteral("Associate"), kategorieClass)->Associate(info, studienrichtungId);
+  forUser([&] { prepareAssoc(QStringLiteral("Associate"), kategorieClass)->Associate(info, studienrichtungId); });
 }
 
 void TDatabaseLayerIBX::Unassociate(const TClassInfo* kategorieClass, const TAssocInfoBase& info, int studienrichtungId)
 {
-  prepareAssoc(QStringLiteral("Unassociate"), kategorieClass)->Unassociate(info, studienrichtungId);
+  forUser([&] { prepareAssoc(QStringLiteral("Unassociate"), kategorieClass)->Unassociate(info, studienrichtungId); });
 }
 
 QString TDatabaseLayerIBX::GetDatabaseVersionString()

@@ -38,6 +38,10 @@ public:
   virtual void Save(TBOList& list);
   virtual void Delete(TBOBase& bo);
   virtual void Delete(TBOList& list);
+  // Runs proc in a transaction of its own. A lost connection leaves as
+  // EConnectionLost, a row another workstation holds (past the connection's
+  // lock timeout) as ERecordLocked; a save over a record changed or deleted
+  // meanwhile as ERecordChanged or ERecordDeleted.
   virtual void Execute(const std::function<void()>& proc, const std::function<void()>& procForFailure = {});
   virtual void EnumerateToStrings(const TClassInfo& boClass, TStringList& strings, const TEnumerateFilterBase* filter,
                                   const TBOAnwender* user);
@@ -67,6 +71,8 @@ public:
   const TDMBOFactory& GetDMBOClass(const TClassInfo* boClass) const;
   const TDMAssocFactory& GetDMAssocClass(const TClassInfo* boClass) const;
   int Count() const { return int(m_map.size()); }
+  // The classes registered with a data module, in registry order.
+  QList<const TClassInfo*> RegisteredClasses() const;
 
   bool KlientNurAlsNummer() const { return m_klientNurAlsNummer; }
   void SetKlientNurAlsNummer(bool v) { m_klientNurAlsNummer = v; }

@@ -18,7 +18,7 @@ class Error : public std::exception {
 public:
   enum class Kind {
     General,         // any other engine error, or a misuse of the layer
-    LockConflict,    // no-wait transaction hit a row another transaction holds
+    LockConflict,    // a row another transaction holds (no wait, or past the lock timeout) or changed meanwhile
     LoginRefused,    // wrong user name or password
     ConnectionLost,  // network or server gone
     DatabaseInUse,   // the local database file is open in another program

@@ -28,14 +28,19 @@ void Transaction::start(Mode mode)
   Status status;
   Firebird::IAttachment* att = m_database.handle();
   Firebird::ITransaction* tra = nullptr;
-  if (mode == Mode::Default) {
+  if (mode == Mode::Default && m_lockTimeout <= 0) {
     tra = att->startTransaction(status.wrapper(), 0, nullptr);
   } else {
     Firebird::IXpbBuilder* tpb = util()->getXpbBuilder(status.wrapper(), Firebird::IXpbBuilder::TPB, nullptr, 0);
     status.check();
     XpbGuard guard(tpb);
     tpb->insertTag(status.wrapper(), isc_tpb_concurrency);
-    tpb->insertTag(status.wrapper(), isc_tpb_nowait);
+    if (mode == Mode::SnapshotNoWait) {
+      tpb->insertTag(status.wrapper(), isc_tpb_nowait);
+    } else {
+      tpb->insertTag(status.wrapper(), isc_tpb_wait);
+      tpb->insertInt(status.wrapper(), isc_tpb_lock_timeout, m_lockTimeout);
+    }
     tpb->insertTag(status.wrapper(), isc_tpb_write);
     status.check();
     tra = att->startTransaction(status.wrapper(), tpb->getBufferLength(status.wrapper()),

@@ -11,7 +11,7 @@ class Database;
 class Transaction {
 public:
   enum class Mode {
-    Default,         // the engine's default: snapshot, wait on locks
+    Default,         // snapshot that waits on locks (as long as the lock timeout allows)
     SnapshotNoWait,  // snapshot that fails at once on a lock conflict
   };
 
@@ -21,6 +21,11 @@ public:
   Transaction& operator=(const Transaction&) = delete;
 
   void start(Mode mode = Mode::Default);
+  // How long the default mode waits for a row another transaction holds before
+  // it fails with a lock conflict; 0 waits until that transaction ends. Applies
+  // from the next start.
+  void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+  int lockTimeout() const { return m_lockTimeout; }
   void commit();
   void rollback();
   bool isActive() const { return m_transaction != nullptr; }
@@ -31,6 +36,7 @@ public:
 private:
   Database& m_database;
   Firebird::ITransaction* m_transaction = nullptr;
+  int m_lockTimeout = 0;
 };
 
 }  // namespace fb

@@ -9,6 +9,7 @@
 #include "Persistence/DatamoduleKataloge.h"
 #include "Persistence/Firebird/FbError.h"
 #include "support/TestDatabase.h"
+#include "tools/DataGenerator/DataGenerator.h"
 
 #include <QtTest>
 #include <optional>
@@ -273,11 +274,13 @@ private slots:
     QCOMPARE(missing.Id(), -1);
     QCOMPARE(missing.Name, QString("bleibt"));
 
-    // An update of a row deleted meanwhile marks the object as not stored.
+    // An update of a row deleted meanwhile is refused; nothing is stored again unasked.
     exec(QString("delete from Thema where Id = %1").arg(t->Id()));
     t->Name = "nochmal";
-    m_layer.Execute([&] { m_layer.Save(*t); });
-    QCOMPARE(t->Id(), -1);
+    const int id = t->Id();
+    QVERIFY_THROWS_EXCEPTION(ERecordDeleted, m_layer.Execute([&] { m_layer.Save(*t); }));
+    QCOMPARE(t->Id(), id);
+    QCOMPARE(count("Thema where Name = 'nochmal'"), 0);
 
     auto d = newThema("Löschen", 5);
     m_layer.Execute([&] { m_layer.Save(*d); });
@@ -700,6 +703,60 @@ private slots:
     QCOMPARE(errorText<EDeleteRefused>([&] { m_layer.Execute([&] { m_layer.Delete(*bo); }); }), message);
     QCOMPARE(bo->Id(), id);
     QCOMPARE(tableSizes(), before);
+  }
+
+  // A save compares what a module listed with what its lookup reads by then:
+  // for every registered module, a record saved unchanged right after it was
+  // listed meets no conflict. (A module whose list and lookup read a written
+  // column differently would refuse every save.)
+  void everyModuleSavesAnUnchangedRecord()
+  {
+    test::TempDatabase db;
+    {
+      fb::Database fill;
+      fill.attach(db.params());
+      datagen::Options options;
+      options.clients = 20;
+      options.sessions = 60;
+      options.years = 1;
+      datagen::generate(fill, options);
+    }
+    TDMMain dm;
+    dm.SetDBPath(db.path());
+    dm.SetDBUsername("SYSDBA");
+    dm.Connect();
+    TDatabaseLayerIBX layer;
+    layer.SetDMMain(&dm);
+    layer.SetKlientNurAlsNummer(true);
+    RegisterDataModules(layer);
+    TBOAnwender admin;
+    admin.IstEingeschraenkt = false;
+
+    struct RolledBack {};
+    QStringList checked;
+    for (const TClassInfo* boClass : layer.RegisteredClasses()) {
+      TBOList list;
+      try {
+        layer.Execute([&] { layer.EnumerateFiltered(*boClass, &m_noFilter, list, &admin); });
+      } catch (const EPersistenceException&) {
+        continue;  // listed only with a filter of its own
+      }
+      for (int i = 0; i < qMin(3, list.Count()); ++i) {
+        try {
+          layer.Execute([&] {
+            layer.Save(*list.Items(i));
+            throw RolledBack{};
+          });
+        } catch (const RolledBack&) {
+          checked << boClass->Name();
+        } catch (const EConcurrentChange& e) {
+          QFAIL(qPrintable(boClass->Name() + ": " + e.message()));
+        } catch (const std::exception&) {
+          break;  // not saved by this module at all
+        }
+      }
+    }
+    QVERIFY2(checked.contains("TBOThema") && checked.contains("TBOBetreuer"), qPrintable(checked.join(", ")));
   }
 
   void deleteWithHarmlessReferencesGoesThrough()

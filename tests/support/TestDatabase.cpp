@@ -6,6 +6,8 @@
 #include "Persistence/Firebird/FbTransaction.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 #include <stdexcept>
 
@@ -49,7 +51,30 @@ TestServer TestServer::fromEnvironment()
   // 127.0.0.2 is this machine, but not by a name or address the program takes for its own:
   // to the program the server is another computer.
   s.server = QStringLiteral("127.0.0.2/") + port;
+  s.stateDir = QFileInfo(stateFile).path();
   return s;
+}
+
+namespace {
+void runServerScript(const QString& action, const QString& stateDir)
+{
+  QProcess script;
+  script.setProcessChannelMode(QProcess::MergedChannels);
+  script.start(QStringLiteral(FBSERVER_SCRIPT), {action, stateDir});
+  if (!script.waitForFinished(60000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+    throw std::runtime_error(
+        ("fbserver.sh " + action + " failed: " + QString::fromLocal8Bit(script.readAll())).toStdString());
+}
+}  // namespace
+
+void TestServer::halt() const
+{
+  runServerScript(QStringLiteral("halt"), stateDir);
+}
+
+void TestServer::resume() const
+{
+  runServerScript(QStringLiteral("resume"), stateDir);
 }
 
 fb::ConnectionParams TestServer::params(const QString& fileName) const

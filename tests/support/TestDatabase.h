@@ -34,6 +34,13 @@ struct TestServer {
 
   static TestServer fromEnvironment();  // QFAIL-worthy exception when missing
   fb::ConnectionParams params(const QString& fileName) const;
+  // Ends the server process / starts it again on the same port with its
+  // databases: an outage as the connected programs see it. Only for tests that
+  // hold the server to themselves (all SERVER tests do).
+  void halt() const;
+  void resume() const;
+
+  QString stateDir;  // where tools/fbserver.sh keeps the server's state
 };
 
 // Counts the rows of a table (or any "from" clause) in its own transaction.
