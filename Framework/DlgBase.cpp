@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QToolTip>
@@ -76,12 +77,30 @@ TDlgBase::TDlgBase(QWidget* owner) : QDialog(owner)
     if (TGlobalState* gs = TGlobalState::Current(); gs && gs->FontSize() != m_currentFontSize)
       SetFontSize(gs->FontSize());
   });
+  TGlobalState::Current()->HasReconnected().RegisterCallback(
+      this, 2, [this](int, QObject*) { Guarded([this] { AfterReconnect(); }); });
 }
 
 TDlgBase::~TDlgBase()
 {
-  if (TGlobalState* gs = TGlobalState::Current())
+  if (TGlobalState* gs = TGlobalState::Current()) {
     gs->FontSizeHasChanged().UnregisterCallback(this, 1);
+    gs->HasReconnected().UnregisterCallback(this, 2);
+  }
+}
+
+void TDlgBase::AfterReconnect()
+{
+  if (!m_loadFailed || GetDataInDlgIsDirty())
+    return;
+  m_loadFailed = false;
+  try {
+    LoadFromDatabase();
+  } catch (...) {
+    m_loadFailed = true;
+    throw;
+  }
+  relayout();
 }
 
 TGlobalState& TDlgBase::GlobalState() const
@@ -301,7 +320,7 @@ void TDlgBase::countDown()
     m_notifyWhenFullyVisible->postNotification(CountdownEvent());
     return;
   }
-  Guarded([this] { LoadFromDatabase(); });
+  m_loadFailed = !Guarded([this] { LoadFromDatabase(); });
   relayout();  // what was loaded (pick lists, texts) may need more room
 }
 
@@ -457,6 +476,48 @@ bool TDlgBase::ConfirmDelete(const TBOBase& bo)
 
 void TDlgBase::ShowError(const std::exception& e)
 {
+  if (dynamic_cast<const EConnectionLost*>(&e)) {
+    offerReconnect(e);
+    return;
+  }
   QMessageBox::critical(isVisible() ? this : nullptr,
                         windowTitle().isEmpty() ? QStringLiteral("Velmora") : windowTitle(), exceptionText(e));
+}
+
+// The same as "Neu Verbinden" in the menu "Datenbank"; the window keeps what was typed.
+void TDlgBase::offerReconnect(const std::exception& e)
+{
+  QMessageBox box(QMessageBox::Warning, windowTitle().isEmpty() ? QStringLiteral("Velmora") : windowTitle(),
+                  exceptionText(e) +
+                      QStringLiteral("\n\nSobald der Datenbankserver wieder erreichbar ist, stellt „Neu verbinden“ "
+                                     "die Verbindung wieder her (wie „Datenbank“ → „Neu Verbinden“). Ihre Eingaben "
+                                     "bleiben erhalten."),
+                  QMessageBox::Retry | QMessageBox::Cancel, isVisible() ? this : nullptr);
+  box.button(QMessageBox::Retry)->setText(QStringLiteral("Neu verbinden"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  box.setDefaultButton(QMessageBox::Retry);
+  if (box.exec() == QMessageBox::Retry)
+    Guarded([this] { GlobalState().Reconnect(); });
+}
+
+TDlgBase::TConflictAnswer TDlgBase::AskAfterConflict(const EConcurrentChange& e, bool offerSaveAsNew)
+{
+  const bool asNew = offerSaveAsNew && dynamic_cast<const ERecordDeleted*>(&e);
+  QString text = e.message() + QStringLiteral("\n\n");
+  if (asNew)
+    text += QStringLiteral("„Als neuen Datensatz speichern“ legt ihn mit Ihren Eingaben wieder an. ");
+  text += QStringLiteral("„Neu laden“ zeigt, was jetzt gespeichert ist; Ihre Eingaben werden dabei verworfen. "
+                         "Mit „Abbrechen“ bleiben Ihre Eingaben stehen.");
+  QMessageBox box(QMessageBox::Warning, windowTitle().isEmpty() ? QStringLiteral("Velmora") : windowTitle(), text,
+                  QMessageBox::NoButton, isVisible() ? this : nullptr);
+  if (asNew)
+    box.addButton(QMessageBox::Save)->setText(QStringLiteral("Als neuen Datensatz speichern"));
+  box.addButton(QMessageBox::Discard)->setText(QStringLiteral("Neu laden"));
+  box.addButton(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: return TConflictAnswer::SaveAsNew;
+    case QMessageBox::Discard: return TConflictAnswer::Reload;
+    default: return TConflictAnswer::KeepEditing;
+  }
 }

@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class TBOBase;
 class TClassInfo;
+class EConcurrentChange;
 class TDatabaseLayer;
 class TEnumerateFilterBase;
 class TGlobalState;
@@ -40,6 +41,9 @@ public:
   virtual void RefreshData() { RefreshDisplay(); }
   virtual QString GetDirtyReasonString() const { return QStringLiteral("Kein Grund"); }
   virtual void PageShown() {}
+  // After "Neu verbinden" made a new connection: a window whose loading failed
+  // loads again, unless typed values are pending.
+  virtual void AfterReconnect();
 
   // --- combo boxes carrying the keys of their entries -----------------------------
   static void AddToComboBox(QComboBox* box, int id, const QString& name);
@@ -57,6 +61,11 @@ public:
   virtual QString DeleteRefusal(const TBOBase& bo);
   // Shows the refusal when there is one, otherwise asks the delete question.
   virtual bool ConfirmDelete(const TBOBase& bo);
+
+  // What the user wants after a save met a record another workstation changed
+  // or deleted meanwhile; the typed values stay visible while the question is open.
+  enum class TConflictAnswer { Reload, SaveAsNew, KeepEditing };
+  TConflictAnswer AskAfterConflict(const EConcurrentChange& e, bool offerSaveAsNew);
 
   // Second construction step, run by Create, Execute and CreateEmbedded once
   // the object is complete, so that a base class can call what a screen overrides.
@@ -112,7 +121,8 @@ public:
   // The window to count down into instead of loading (set by an embedding window).
   void SetNotifyWhenFullyVisible(TDlgBase* dlg) { m_notifyWhenFullyVisible = dlg; }
 
-  // Runs f and shows an exception it raises in a message box over this window.
+  // Runs f and shows an exception it raises in a message box over this window;
+  // for a lost connection the box offers to reconnect.
   template <class F>
   bool Guarded(F&& f)
   {
@@ -149,6 +159,7 @@ protected:
 
 private:
   void countDown();
+  void offerReconnect(const std::exception& e);
   TDatabaseLayer& requireLayer() const;
   bool mayDiscardInput();
   void applyFontSize(int size);
@@ -167,4 +178,5 @@ private:
   QAction* m_actDecrease = nullptr;
   QAction* m_actReset = nullptr;
   bool m_fitting = false;
+  bool m_loadFailed = false;
 };

@@ -129,8 +129,8 @@ int TDlgSelectorBase::SelectorChangedEvent()
 void TDlgSelectorBase::customEvent(QEvent* event)
 {
   if (event->type() == SelectorChangedEvent()) {
-    if (--m_pendingCalls == 0)
-      Guarded([this] { SelectionChanged(); });
+    if (--m_pendingCalls == 0 && !Guarded([this] { SelectionChanged(); }) && OnSelectionFailed)
+      OnSelectionFailed();
     return;
   }
   TDlgBase::customEvent(event);
@@ -438,6 +438,7 @@ void TDlgGridBase::Initialize()
   m_selector->Initialize();
   m_selector->SetNotifyWhenFullyVisible(this);
   m_selector->OnSelectionChanged = [this](const TSelectionInfo& s) { Guarded([&] { SelectorChanged(s); }); };
+  m_selector->OnSelectionFailed = [this] { listLoadFailed(); };
   pnSelector->setVisible(!qobject_cast<TDlgNoSelector*>(m_selector.get()));
   if (auto* selectorFilter = dynamic_cast<TEnumerateFilterSelector*>(m_filter.get()))
     selectorFilter->SetSelector(m_selector->BOSelected());
@@ -531,8 +532,13 @@ void TDlgGridBase::keyPressEvent(QKeyEvent* event)
 void TDlgGridBase::LoadFromDatabase()
 {
   m_detail->ClearDisplayArea();
-  m_detail->LoadFromDatabase();
-  m_selector->LoadFromDatabase();
+  try {
+    m_detail->LoadFromDatabase();
+    m_selector->LoadFromDatabase();
+  } catch (...) {
+    listLoadFailed();  // the list would not follow
+    throw;
+  }
 }
 
 void TDlgGridBase::RefreshData()
@@ -542,6 +548,33 @@ void TDlgGridBase::RefreshData()
   doSelect();
 }
 
+void TDlgGridBase::AfterReconnect()
+{
+  // Typed values stay, and can be saved now; a list that failed to load loads again.
+  if (m_listState != TListState::Loaded && !GetDataInDlgIsDirty() && m_initialized)
+    RefreshData();
+}
+
+void TDlgGridBase::loadList(const std::function<void()>& load)
+{
+  try {
+    layer().Execute(load);
+  } catch (...) {
+    listLoadFailed();
+    throw;
+  }
+  m_listState = TListState::Loaded;
+  updateRowCount();
+}
+
+void TDlgGridBase::listLoadFailed()
+{
+  m_listState = TListState::Failed;
+  m_list.Clear();
+  m_model->Reset();
+  updateRowCount();
+}
+
 int TDlgGridBase::GetSelectedParentId() const
 {
   return m_selector->Selection().SelectedId;
@@ -549,13 +582,14 @@ int TDlgGridBase::GetSelectedParentId() const
 
 bool TDlgGridBase::GetNewAllowed() const
 {
-  return m_inputStatus == isBrowsing && m_selector && m_selector->GetSelectionIsValid();
+  return m_inputStatus == isBrowsing && m_listState == TListState::Loaded && m_selector &&
+         m_selector->GetSelectionIsValid();
 }
 
 void TDlgGridBase::SelectorChanged(const TSelectionInfo& selection)
 {
   m_detail->ClearDisplayArea();
-  layer().Execute([&] {
+  loadList([&] {
     if (auto* f = dynamic_cast<TEnumerateFilterSelector*>(m_filter.get()); f && f->Selector())
       f->Selector()->SetId(selection.SelectedId);
     ReloadList();
@@ -609,7 +643,14 @@ void TDlgGridBase::changeEvent(QEvent* event)
 
 void TDlgGridBase::updateRowCount()
 {
-  lblDataRowcount->setText(QStringLiteral("Anzahl Datensätze: %1").arg(m_list.Count()));
+  switch (m_listState) {
+    case TListState::NotLoaded: lblDataRowcount->setText(QStringLiteral("Die Liste wird geladen …")); break;
+    case TListState::Loaded:
+      lblDataRowcount->setText(QStringLiteral("Anzahl Datensätze: %1").arg(m_list.Count()));
+      break;
+    // An empty list here is no answer of the database.
+    case TListState::Failed: lblDataRowcount->setText(QStringLiteral("Die Liste konnte nicht geladen werden.")); break;
+  }
   PositionManager().ApplyPositionRulesSubset({lblDataRowcount});
   UpdateActions();
 }
@@ -802,7 +843,19 @@ void TDlgGridBase::doAccept()
         throw EUserInterfaceException(QStringLiteral("Kein BO in Liste"));
       const std::unique_ptr<TBOBase> edited = bo->CloneAs<TBOBase>();
       m_detail->ReadBO(*edited);
-      SaveToDatabase(*edited);
+      try {
+        SaveToDatabase(*edited);
+      } catch (const EConcurrentChange& e) {
+        // Another workstation got there first: nothing is overwritten or stored again unasked.
+        switch (AskAfterConflict(e, GetResaveVanished())) {
+          case TConflictAnswer::KeepEditing: m_detail->GetFirstControl()->setFocus(); return;
+          case TConflictAnswer::Reload: reloadAfterConflict(bo->Id()); return;
+          case TConflictAnswer::SaveAsNew:
+            edited->SetId(-1);
+            SaveToDatabase(*edited);
+            break;
+        }
+      }
       if (edited->Id() == -1) {  // the row vanished meanwhile
         if (GetResaveVanished()) {
           SaveToDatabase(*edited);
@@ -823,8 +876,10 @@ void TDlgGridBase::doAccept()
       saved = fresh.get();
       m_list.Add(std::move(fresh));
     }
-  } catch (const std::exception&) {
-    Guarded([this] { m_detail->RefreshData(); });
+  } catch (const std::exception& e) {
+    // Without a connection the pick lists would fail once more.
+    if (!dynamic_cast<const EConnectionLost*>(&e))
+      Guarded([this] { m_detail->RefreshData(); });
     m_detail->GetFirstControl()->setFocus();
     throw;
   }
@@ -843,6 +898,17 @@ void TDlgGridBase::doAccept()
   } else if (wasNew) {
     doNew();  // several entries can be typed in a row
   }
+}
+
+void TDlgGridBase::reloadAfterConflict(int id)
+{
+  SetInputStatus(isBrowsing);
+  m_detail->ClearDisplayArea();
+  loadList([this] { ReloadList(); });
+  SelectRowById(id);
+  if (TBOBase* bo = CurrentBO())
+    m_detail->WriteBO(*bo);
+  afterListChanged();
 }
 
 void TDlgGridBase::doDelete()
@@ -953,6 +1019,7 @@ void TDlgRowSortableBase::Initialize()
   };
   connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, update);
   connect(ActEdit, &QAction::changed, this, update);
+  update();  // the list is empty until it loads (or fails to)
 }
 
 void TDlgRowSortableBase::SortList()

@@ -75,6 +75,8 @@ public:
   TBOBase* BOSelected() const { return m_boSelected.get(); }
 
   std::function<void(const TSelectionInfo&)> OnSelectionChanged;
+  // Raised when a selection could not be looked up (its error was shown).
+  std::function<void()> OnSelectionFailed;
 
   QLabel* lblSelector = nullptr;
   QComboBox* edSelector = nullptr;
@@ -217,7 +219,11 @@ public:
   QString GetDirtyReasonString() const override { return QStringLiteral("Ein Eintrag wird bearbeitet."); }
   void LoadFromDatabase() override;
   void RefreshData() override;
+  void AfterReconnect() override;
   void UpdateActions();
+  // Whether the list shows what the database holds: not before the first load
+  // and not after a failed one (the row count then says so instead of 0).
+  bool ListLoaded() const { return m_listState == TListState::Loaded; }
 
   // --- parts --------------------------------------------------------------------
   TBOList& BOList() { return m_list; }
@@ -261,6 +267,11 @@ protected:
   void fitColumnsToContents();
   void selectRow(int row);
   virtual void afterListChanged() {}
+  // Runs a load of the list inside Execute; a failure leaves the list empty and marked as not loaded.
+  void loadList(const std::function<void()>& load);
+  void listLoadFailed();
+  // After a save met a change of another workstation: the stored state, the record selected again.
+  void reloadAfterConflict(int id);
 
   void doSelect();
   void doNew();
@@ -276,6 +287,8 @@ protected:
   InputStatus m_inputStatus = isDisabled;
   bool m_pendingDelete = false;
   bool m_skipEnumeration = false;
+  enum class TListState { NotLoaded, Loaded, Failed };
+  TListState m_listState = TListState::NotLoaded;
   // Destroyed in reverse order: model, selector, detail, all before the list and filter they use.
   std::unique_ptr<TDlgDetailBase> m_detail;
   std::unique_ptr<TDlgSelectorBase> m_selector;

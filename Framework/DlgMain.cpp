@@ -215,10 +215,8 @@ void TDlgMain::buildMenu()
   on(QStringLiteral("ActLogOut"), [this] { logOut(); });
   on(QStringLiteral("ActLogIn"), [this] { LogIn(); });
   on(QStringLiteral("ActChangePassword"), [this] { TDlgBase::Execute<TDlgChangePassword>(this); });
-  on(QStringLiteral("ActReconnect"), [this] {
-    m_globalState->DMMain()->Reconnect();
-    RefreshData();
-  });
+  // The message box of a lost connection offers the same (TDlgBase::ShowError).
+  on(QStringLiteral("ActReconnect"), [this] { m_globalState->Reconnect(); });
   on(QStringLiteral("ActDBConfig"), [this] { configureDatabase(); });
   on(QStringLiteral("ActRefresh"), [this] { RefreshData(); });
   // Catalogue screens; those that change what pages show refresh the page afterwards.
@@ -453,6 +451,15 @@ void TDlgMain::RefreshData()
   RefreshDisplay();
   if (TDlgBase* page = m_pageController.ActivePage())
     Guarded([page] { page->RefreshData(); });
+}
+
+void TDlgMain::AfterReconnect()
+{
+  RefreshDisplay();
+  // A page with typed values keeps them: they can be saved now.
+  if (TDlgBase* page = m_pageController.ActivePage(); page && !page->GetDataInDlgIsDirty())
+    Guarded([page] { page->RefreshData(); });
+  UpdateActions();
 }
 
 void TDlgMain::LoadFromDatabase()

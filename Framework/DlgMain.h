@@ -27,6 +27,7 @@ public:
   int GetEmbeddedWindowCount() const override { return 1; }
   void RefreshData() override;
   void LoadFromDatabase() override;
+  void AfterReconnect() override;
 
   TPageController& PageController() { return m_pageController; }
   QTabBar* PageSelector() const { return m_pageSelector; }

@@ -5,6 +5,7 @@
 #include "Framework/IniFile.h"
 #include "Framework/PositionManager.h"
 #include "Framework/SettingsFolder.h"
+#include "Persistence/Firebird/FbError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -481,6 +482,21 @@ void TGlobalState::ConfigureDMMain()
   m_dmMain->SetDBPassword(DBPassword());
   m_dmMain->SetDBServername(DBServer());
   m_dmMain->SetDBPath(DBPath());
+}
+
+void TGlobalState::Reconnect()
+{
+  if (!m_dmMain)
+    throw EFrameworkException(QStringLiteral("FDMMain ist nil"));
+  try {
+    m_dmMain->Reconnect();
+  } catch (const fb::Error& e) {
+    throw EConnectionLost(
+        QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden. Ist der Datenbankserver "
+                       "erreichbar?\n\n(%1)")
+            .arg(e.message()));
+  }
+  m_hasReconnected.Signal(this);
 }
 
 void TGlobalState::SetCurrentUser(const TBOAnwender* user)

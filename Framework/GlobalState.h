@@ -42,6 +42,8 @@ public:
   TBOBerechtigungList& Berechtigungen() { return m_berechtigungen; }
   const TBOBerechtigungList& Berechtigungen() const { return m_berechtigungen; }
   TBroadcaster& FontSizeHasChanged() { return m_fontSizeHasChanged; }
+  // Signalled after Reconnect made a new connection.
+  TBroadcaster& HasReconnected() { return m_hasReconnected; }
 
   // --- paths ----------------------------------------------------------------
   QString AppDataFolder() const { return m_appDataFolder; }  // ends with "/"
@@ -113,6 +115,9 @@ public:
 
   // --- operations -----------------------------------------------------------------
   void ConfigureDMMain();
+  // "Neu Verbinden": drops the connection (also a broken one) and makes a new
+  // one to the configured database; EConnectionLost when that fails.
+  void Reconnect();
   // With a user: becomes the current user and uses the user's settings file;
   // without (nullptr): nobody, and the no-user file. The rights are reloaded
   // through the loader the database layer installs.
@@ -139,5 +144,6 @@ private:
   QString m_appDataFolder;
   int m_fontSize = 8;
   TBroadcaster m_fontSizeHasChanged;
+  TBroadcaster m_hasReconnected;
   RightsLoader m_rightsLoader;
 };
