@@ -216,10 +216,12 @@ TDlgBerechtigung::TDlgBerechtigung(QWidget* owner) : TDlgBase(owner)
   lbErteilt->setObjectName(QStringLiteral("lbErteilt"));
   lbVerfuegbar = new QListWidget(this);
   lbVerfuegbar->setObjectName(QStringLiteral("lbVerfuegbar"));
+  // The arrows say nothing to a screen reader: each button is named by its hint.
   auto button = [this](const QString& text, const QString& hint, const char* name) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
+    b->setAccessibleName(hint);
     b->setAutoDefault(false);
     return b;
   };

@@ -25,7 +25,8 @@ using namespace velmora;
 
 namespace {
 
-QWidget* withButton(QWidget* parent, QLineEdit* edit, const QString& caption, QToolButton** button)
+// An edit with a "..." button; the button is named for those who cannot see the row it belongs to.
+QWidget* withButton(QWidget* parent, QLineEdit* edit, const QString& caption, const QString& name, QToolButton** button)
 {
   auto* box = new QWidget(parent);
   auto* row = new QHBoxLayout(box);
@@ -33,6 +34,8 @@ QWidget* withButton(QWidget* parent, QLineEdit* edit, const QString& caption, QT
   row->addWidget(edit, 1);
   *button = new QToolButton(box);
   (*button)->setText(caption);
+  (*button)->setAccessibleName(name);
+  (*button)->setToolTip(name);
   row->addWidget(*button);
   return box;
 }
@@ -73,12 +76,16 @@ TDlgDBConfig::TDlgDBConfig(QWidget* owner) : TDlgBase(owner)
     form->addRow(label, field);
   };
   row(QStringLiteral("Datenbank&server"), edDBServer, edDBServer);
-  row(QStringLiteral("Datenbank&pfad"), withButton(this, edDBPath, QStringLiteral("..."), &btnBrowseDb), edDBPath);
+  row(QStringLiteral("Datenbank&pfad"),
+      withButton(this, edDBPath, QStringLiteral("..."), QStringLiteral("Datenbankdatei wählen"), &btnBrowseDb),
+      edDBPath);
   row(QStringLiteral("&Username"), edDBUsername, edDBUsername);
   row(QStringLiteral("&Passwort"), edDBPassword, edDBPassword);
   form->addRow(QString(), m_passwordHint);
   row(QStringLiteral("Pfad für &Autobackupdateien"),
-      withButton(this, edAutobackFolder, QStringLiteral("..."), &btnBrowseFolder), edAutobackFolder);
+      withButton(this, edAutobackFolder, QStringLiteral("..."),
+                 QStringLiteral("Ordner für automatische Sicherungen wählen"), &btnBrowseFolder),
+      edAutobackFolder);
   form->addRow(QString(), edNoSpacesInAutobackupName);
 
   auto button = [this](const QString& caption, const char* name) {

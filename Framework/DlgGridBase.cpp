@@ -984,6 +984,8 @@ TDlgRowSortableBase::TDlgRowSortableBase(QWidget* owner) : TDlgGridBase(owner)
   ActMoveDown = new QAction(style()->standardIcon(QStyle::SP_ArrowDown), QString(), this);
   ActMoveDown->setObjectName(QStringLiteral("ActMoveDown"));
   ActMoveDown->setToolTip(QStringLiteral("Ausgewählte Zeile um eine Zeile nach unten verschieben"));
+  btnMoveUp->setAccessibleName(QStringLiteral("Nach oben verschieben"));
+  btnMoveDown->setAccessibleName(QStringLiteral("Nach unten verschieben"));
   for (auto [button, action] : {std::pair{btnMoveUp, ActMoveUp}, std::pair{btnMoveDown, ActMoveDown}}) {
     button->setIcon(action->icon());
     button->setToolTip(action->toolTip());
@@ -1081,6 +1083,7 @@ TDlgStammdaten::TDlgStammdaten(QWidget* owner) : TDlgRowSortableBase(owner)
   btnSearchReplace->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   btnSearchReplace->setFixedSize(28, 28);
   btnSearchReplace->setToolTip(QStringLiteral("Ausgewählten Eintrag ersetzen"));
+  btnSearchReplace->setAccessibleName(QStringLiteral("Eintrag ersetzen"));
   ActSearchReplace = new QAction(QStringLiteral("Ersetzen"), this);
   ActSearchReplace->setObjectName(QStringLiteral("ActSearchReplace"));
   ActSearchReplace->setToolTip(QStringLiteral("Ausgewählten Eintrag ersetzen"));

@@ -54,6 +54,7 @@ TEditableLabelManager::TEditableLabelManager(QWidget* owner, QWidget* parent, QL
   m_button->setObjectName(QStringLiteral("btnAddEntry"));
   m_button->setFixedSize(22, 15);
   m_button->setToolTip(QStringLiteral("Eintrag hinzufügen"));
+  m_button->setAccessibleName(QStringLiteral("Eintrag hinzufügen"));
   connect(m_button, &QPushButton::clicked, this, [this] { Add(); });
   layoutRow();
 }

@@ -481,10 +481,12 @@ TDlgGruppeartDetail::TDlgGruppeartDetail(QWidget* owner) : TDlgNamedDetailWithEx
   btnBeratungsart->setText(QStringLiteral("..."));
   btnBeratungsart->setObjectName(QStringLiteral("btnBeratungsart"));
   btnBeratungsart->setToolTip(QStringLiteral("Beratungsarten anzeigen und bearbeiten"));
+  btnBeratungsart->setAccessibleName(QStringLiteral("Beratungsarten bearbeiten"));
   btnThema = new QToolButton(pnName);
   btnThema->setText(QStringLiteral("..."));
   btnThema->setObjectName(QStringLiteral("btnThema"));
   btnThema->setToolTip(QStringLiteral("Themen anzeigen und bearbeiten"));
+  btnThema->setAccessibleName(QStringLiteral("Themen bearbeiten"));
   SetRightCode(btnBeratungsart, velmora::Right::Beratungsarten);
   SetRightCode(btnThema, velmora::Right::Themen);
   for (QComboBox* box : {edBeratungsart, edThema}) {

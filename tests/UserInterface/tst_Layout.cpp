@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
@@ -46,6 +48,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -303,6 +306,29 @@ private:
   QStringList m_faults;
 };
 
+// Buttons that show only an icon or symbols ("...", "<<") say nothing to a
+// screen reader: each needs an accessible name and a tool tip. Hidden ones
+// count too; the inner buttons of complex controls (a table's corner, a tab
+// bar's arrows) are not the screen's.
+QStringList unnamedButtons(QWidget* window)
+{
+  QStringList faults;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    bool inner = false;
+    for (QWidget* p = b->parentWidget(); p && p != window && !inner; p = p->parentWidget())
+      inner = !isContainer(p) && !qobject_cast<QDialogButtonBox*>(p) && !qobject_cast<QScrollArea*>(p);
+    const QString text = shownText(b->text());
+    if (inner || b->window() != window ||
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+      continue;
+    if (b->accessibleName().isEmpty())
+      faults << pathOf(b) + QStringLiteral(": no accessible name");
+    if (b->toolTip().isEmpty())
+      faults << pathOf(b) + QStringLiteral(": no tool tip");
+  }
+  return faults;
+}
+
 }  // namespace
 
 class TestLayout : public QObject {
@@ -433,6 +459,8 @@ class TestLayout : public QObject {
     verifyLayout(w, what);
     if (QTest::currentTestFailed())
       return;
+    if (const QStringList unnamed = unnamedButtons(w); !unnamed.isEmpty())
+      QFAIL(qPrintable(what + QStringLiteral(":\n  ") + unnamed.join(QStringLiteral("\n  "))));
     if (auto* grid = qobject_cast<TDlgGridBase*>(w); grid && grid->ActNew->isEnabled()) {
       grid->ActNew->trigger();
       settle(w);
