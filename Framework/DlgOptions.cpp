@@ -13,6 +13,15 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include <utility>
+
+namespace {
+
+// Characters of a name in the report settings; longer names would not fit a page header.
+constexpr int kMaxBerichtName = 120;
+
+}  // namespace
+
 TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
 {
   setObjectName(QStringLiteral("DlgOptions"));
@@ -35,13 +44,25 @@ TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
   edEinheitStudienChecker->setAlignment(Qt::AlignRight);
   edEinheitStudienChecker->setMaxLength(5);
   lblEinheitStudienChecker->setBuddy(edEinheitStudienChecker);
+  lblBerichtZentrum = new QLabel(QStringLiteral("Name des &Zentrums in Berichten"), this);
+  lblBerichtZentrum->setObjectName(QStringLiteral("lblBerichtZentrum"));
+  edBerichtZentrum = new QLineEdit(this);
+  edBerichtZentrum->setObjectName(QStringLiteral("edBerichtZentrum"));
+  edBerichtZentrum->setMaxLength(kMaxBerichtName);
+  lblBerichtZentrum->setBuddy(edBerichtZentrum);
+  lblBerichtUniversitaet = new QLabel(QStringLiteral("Name der Uni&versität in Berichten"), this);
+  lblBerichtUniversitaet->setObjectName(QStringLiteral("lblBerichtUniversitaet"));
+  edBerichtUniversitaet = new QLineEdit(this);
+  edBerichtUniversitaet->setObjectName(QStringLiteral("edBerichtUniversitaet"));
+  edBerichtUniversitaet->setMaxLength(kMaxBerichtName);
+  lblBerichtUniversitaet->setBuddy(edBerichtUniversitaet);
   btnOk = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&Ok"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   btnOk->setDefault(true);
   btnCancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   QList<QFrame*> bevels;
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 5; ++i) {
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel%1").arg(i));
     bevel->setFrameShape(QFrame::HLine);
@@ -77,8 +98,21 @@ TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
   pm.AddRule<TPRResizeEdit>(edEinheitStudienChecker, QStringLiteral("99999"));
   pm.AddRule<TPRSnapTo>(edEinheitStudienChecker, TSnapTo::stLeft, 10);
   pm.AddRule<TPRPosition>(edEinheitStudienChecker, TPosition::isBelowOf, lblEinheitStudienChecker, 10);
+  pm.AddRule<TPRPosition>(bevels[4], TPosition::isBelowOf, edEinheitStudienChecker, 10);
+  // The report names below the other preferences, each edit under its label.
+  QWidget* above = bevels[4];
+  for (auto [label, edit] :
+       {std::pair{lblBerichtZentrum, edBerichtZentrum}, std::pair{lblBerichtUniversitaet, edBerichtUniversitaet}}) {
+    pm.AddRule<TPRResizeButton>(label, 0);
+    pm.AddRule<TPRSnapTo>(label, TSnapTo::stLeft, 10);
+    pm.AddRule<TPRPosition>(label, TPosition::isBelowOf, above, 10);
+    pm.AddRule<TPRResizeEdit>(edit, QStringLiteral("Psychologische Beratungsstelle für Studierende"));
+    pm.AddRule<TPRSnapTo>(edit, TSnapTo::stLeft, 10);
+    pm.AddRule<TPRPosition>(edit, TPosition::isBelowOf, label, 5);
+    above = edit;
+  }
   pm.AddRule<TPRSnapTo>(btnOk, TSnapTo::stLeft, 10);
-  pm.AddRule<TPRPosition>(btnOk, TPosition::isBelowOf, edEinheitStudienChecker, 15);
+  pm.AddRule<TPRPosition>(btnOk, TPosition::isBelowOf, edBerichtUniversitaet, 15);
   pm.AddRule<TPRAlignment>(btnCancel, TAlignment::isTopAlignedWith, btnOk);
   pm.AddRule<TPRPosition>(btnCancel, TPosition::isRightOf, btnOk, 10);
   pm.AddRule<TPRResizeDlg>(this, 5);
@@ -92,6 +126,8 @@ TDlgOptions::TDlgOptions(QWidget* owner) : TDlgBase(owner)
   cbHideAddressForKlient->setChecked(gs.HideAddressForKlient());
   edMethodeInhaltDefault->setChecked(gs.MethodenInhalteDefault());
   edEinheitStudienChecker->setText(QString::number(gs.EinheitStudienchecker()));
+  edBerichtZentrum->setText(gs.BerichtZentrum());
+  edBerichtUniversitaet->setText(gs.BerichtUniversitaet());
 
   connect(edEinheitStudienChecker, &QLineEdit::textChanged, this, [this] { updateOk(); });
   connect(rbNurNummer, &QRadioButton::toggled, this, [this] { updateOk(); });
@@ -124,4 +160,12 @@ void TDlgOptions::AcceptOptions()
   gs.SetHideAddressForKlient(cbHideAddressForKlient->isChecked());
   gs.SetMethodenInhalteDefault(edMethodeInhaltDefault->isChecked());
   gs.SetEinheitStudienchecker(edEinheitStudienChecker->text().trimmed().toInt());
+  gs.SetBerichtZentrum(edBerichtZentrum->text());
+  gs.SetBerichtUniversitaet(edBerichtUniversitaet->text());
+}
+
+TReportHeading TDlgOptions::ReportHeading()
+{
+  const TGlobalState& gs = *TGlobalState::Current();
+  return {gs.BerichtZentrum(), gs.BerichtUniversitaet(), QStringLiteral("Velmora " VELMORA_VERSION)};
 }

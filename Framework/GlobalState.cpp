@@ -194,6 +194,26 @@ void TGlobalState::SetKlientNurAlsNummer(bool v)
                    EncodeDecode(v ? QStringLiteral("T") : QStringLiteral("F")));
 }
 
+QString TGlobalState::BerichtZentrum() const
+{
+  return TIniFile(m_systemPath).ReadString(QStringLiteral("Berichte"), QStringLiteral("Zentrum")).trimmed();
+}
+
+void TGlobalState::SetBerichtZentrum(const QString& v)
+{
+  TIniFile(m_systemPath).WriteString(QStringLiteral("Berichte"), QStringLiteral("Zentrum"), v.trimmed());
+}
+
+QString TGlobalState::BerichtUniversitaet() const
+{
+  return TIniFile(m_systemPath).ReadString(QStringLiteral("Berichte"), QStringLiteral("Universitaet")).trimmed();
+}
+
+void TGlobalState::SetBerichtUniversitaet(const QString& v)
+{
+  TIniFile(m_systemPath).WriteString(QStringLiteral("Berichte"), QStringLiteral("Universitaet"), v.trimmed());
+}
+
 QString TGlobalState::AutobackupNameFor(const QDate& day, bool stripSpaces, const QString& folder)
 {
   QString prefix = QString::asprintf("AUTOBACKUP %4d.%2d.%2d - ", day.year(), day.month(), day.day());

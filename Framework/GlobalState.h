@@ -65,6 +65,11 @@ public:
   void SetAutoBackUpStripSpaces(bool v);
   bool KlientNurAlsNummer() const;
   void SetKlientNurAlsNummer(bool v);
+  // Names in the title block of the evaluation reports; empty ones are left out.
+  QString BerichtZentrum() const;
+  void SetBerichtZentrum(const QString& v);
+  QString BerichtUniversitaet() const;
+  void SetBerichtUniversitaet(const QString& v);
   QString AutobackupName() const;  // next free automatic backup file name (without folder)
 
   // --- per-user settings --------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Server/Host/EvaluationRun.h"
 
 #include "Server/Host/ComponentRegistry.h"
+#include "Server/Interfaces/ZAL3ReportHeading_TLB.h"
 #include "Server/Runtime/ZAL3Module.h"
 
 namespace {
@@ -96,6 +97,11 @@ void TEvaluationRun::Go(IZAL3Connection* connection, const QList<IZAL3Evaluator*
 
   step(QStringLiteral("Report öffnen"));
   check(report->Open(InStr(job.ReportFile)));
+  // Only generators that show a title block take the heading; others are written to as before.
+  Ref<IZAL3ReportHeading> heading;
+  if (ZSUCCEEDED(report->QueryInterface(IID_IZAL3ReportHeading, reinterpret_cast<void**>(&heading.p))) && heading.p)
+    check(
+        heading->SetHeading(InStr(job.Heading.Zentrum), InStr(job.Heading.Universitaet), InStr(job.Heading.Programm)));
   check(report->BeginSection(InStr(QStringLiteral("Filtereinstellungen"))));
   const QString format = QStringLiteral("dd.MM.yyyy");
   check(report->AddLine(

@@ -19,6 +19,13 @@ struct TEvaluationFilters {
   QVariantList Beratungsarten;  // keys of Beratungsart
 };
 
+// Who hands a report over and what wrote it; empty names are left out of the report.
+struct TReportHeading {
+  QString Zentrum;
+  QString Universitaet;
+  QString Programm;  // name and version
+};
+
 // What one run evaluates and where it writes.
 struct TEvaluationJob {
   QDate Von;
@@ -26,6 +33,7 @@ struct TEvaluationJob {
   QString ReportFile;
   TEvaluationFilters Filters;
   QStringList UsedCriteria;  // lines describing the filters, written into the report
+  TReportHeading Heading;    // for generators that show a title block
 };
 
 // How the run reports its progress to the screen (each may be left empty).

@@ -1,6 +1,27 @@
 #include "Server/Reports/ReportBase.h"
 
+#include <utility>
+
 namespace reports {
+
+ZResult TReportBase::QueryInterface(const ZGuid& iid, void** object)
+{
+  if (object && ZGuidEqual(&iid, &IID_IZAL3ReportHeading)) {
+    AddRef();
+    *object = static_cast<IZAL3ReportHeading*>(this);
+    return ZS_OK;
+  }
+  return TObject::QueryInterface(iid, object);
+}
+
+ZResult TReportBase::SetHeading(const ZChar* centre, const ZChar* university, const ZChar* program)
+{
+  return zal3::guarded([&] {
+    m_heading.centre = zal3::fromZStr(centre).trimmed();
+    m_heading.university = zal3::fromZStr(university).trimmed();
+    m_heading.program = zal3::fromZStr(program).trimmed();
+  });
+}
 
 Section& TReportBase::current()
 {
@@ -19,6 +40,9 @@ ZResult TReportBase::Open(const ZChar* fileName)
                         QStringLiteral("Der Bericht %1 kann nicht angelegt werden: %2").arg(path, file->errorString()));
     m_file = std::move(file);
     m_sections.clear();
+    // A heading belongs to one run; the report is dated when it is begun.
+    m_heading = Heading{};
+    m_heading.created = QDate::currentDate();
   });
 }
 
@@ -30,12 +54,13 @@ ZResult TReportBase::Close()
     std::unique_ptr<QSaveFile> file = std::move(m_file);
     const QList<Section> sections = std::move(m_sections);
     m_sections.clear();
+    const Heading heading = std::exchange(m_heading, Heading{});
     const auto failure = [&](const QString& why) {
       return zal3::Error(ZE_FAIL,
                          QStringLiteral("Der Bericht %1 kann nicht gespeichert werden: %2").arg(file->fileName(), why));
     };
     QString why;
-    const QByteArray content = document(sections, &why);
+    const QByteArray content = document(sections, heading, &why);
     if (!why.isEmpty())
       throw failure(why);
     file->write(content);

@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -25,6 +28,101 @@ QStringList reportCategoryNames()
 }
 
 namespace {
+
+// Block names short enough for a worksheet name with the kind of work added.
+QStringList shortBlockTitles()
+{
+  return {QStringLiteral("Insgesamt"), QStringLiteral("Geschlecht"),    QStringLiteral("Alter"),
+          QStringLiteral("Zeitpunkt"), QStringLiteral("Institutionen"), QStringLiteral("Frequenz"),
+          QStringLiteral("Themen")};
+}
+
+const QLocale& german()
+{
+  static const QLocale locale(QLocale::German, QLocale::Germany);
+  return locale;
+}
+
+bool isSumLabel(const QVariant& label)
+{
+  return displayText(label).trimmed() == QLatin1String("Summe");
+}
+
+bool isEmptyCell(const QVariant& v)
+{
+  return displayText(v).trimmed().isEmpty();
+}
+
+bool isNumber(const QVariant& v)
+{
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+  }
+}
+
+// A value as a number; dashes and empty cells as zero, words as nothing.
+std::optional<double> numericValue(const QVariant& given)
+{
+  const QVariant v = numberFromText(given);
+  if (isNumber(v))
+    return v.toDouble();
+  const QString text = displayText(given).trimmed();
+  if (text.isEmpty() || text == QLatin1String("-"))
+    return 0.0;
+  return std::nullopt;
+}
+
+// Drops the columns without a label whose only value stands in a sum row.
+void dropRepeatedTotals(Table& t)
+{
+  for (qsizetype c = t.header.size() - 1; c >= 1; --c) {
+    if (!t.header[c].trimmed().isEmpty())
+      continue;
+    bool onlyTotal = true, anyTotal = false;
+    for (const QVariantList& row : t.rows) {
+      if (isEmptyCell(row.value(c)))
+        continue;
+      if (isSumLabel(row.value(0)))
+        anyTotal = true;
+      else
+        onlyTotal = false;
+    }
+    if (!onlyTotal || !anyTotal)
+      continue;
+    t.header.removeAt(c);
+    for (QVariantList& row : t.rows)
+      if (c < row.size())
+        row.removeAt(c);
+  }
+}
+
+// Fills the empty total of a share column when its shares add up to 100.
+void completeShareTotals(Table& t)
+{
+  for (qsizetype c = 1; c < t.header.size(); ++c) {
+    if (t.header[c].trimmed() != QLatin1String("%"))
+      continue;
+    double sum = 0;
+    QVariant* total = nullptr;
+    for (QVariantList& row : t.rows) {
+      if (isSumLabel(row.value(0))) {
+        if (c < row.size() && isEmptyCell(row[c]))
+          total = &row[c];
+      } else if (!isEmptyCell(row.value(0)) && displayText(row.value(0)).trimmed() != QLatin1String("%")) {
+        sum += numericValue(row.value(c)).value_or(0);
+      }
+    }
+    // Shares come with one decimal in the evaluating workstation's locale; the total the same way.
+    if (total && std::abs(sum - 100) < 0.05)
+      *total = QLocale().toString(100.0, 'f', 1);
+  }
+}
 
 // Row labels of the blocks with fixed rows; the others bring their names.
 QStringList fixedRowLabels(int block)
@@ -78,6 +176,8 @@ Table tableFromRows(const QVariantList& rows, int format, const QString& note)
   };
   while (!t.rows.isEmpty() && empty(t.rows.last()))
     t.rows.removeLast();
+  dropRepeatedTotals(t);
+  completeShareTotals(t);
   return t;
 }
 
@@ -89,13 +189,18 @@ QList<Table> caseWorkTables(const QVariant& data, QString* error)
     return {};
   }
   const QStringList titles = caseWorkBlockTitles();
+  const QStringList shortTitles = shortBlockTitles();
   const QStringList categories = reportCategoryNames();
 
+  // The report category over the kinds of work, so the header stays narrow.
   QStringList workHeader{QString(), QStringLiteral("Personen")};
-  for (int c = 0; c < 4; ++c)
-    for (const QString& kind : {QStringLiteral("Einzel"), QStringLiteral("Gruppe"), QStringLiteral("Summe")})
-      workHeader << categories[c] + QStringLiteral(": ") + kind;
-  workHeader << QStringLiteral("Gesamt: Einzel") << QStringLiteral("Gesamt: Gruppe") << QStringLiteral("Gesamt: Summe");
+  QStringList workGroups{QString(), QString()};
+  const QStringList groups = categories.mid(0, 4) << QStringLiteral("Gesamt");
+  for (const QString& group : groups)
+    for (const QString& kind : {QStringLiteral("Einzel"), QStringLiteral("Gruppe"), QStringLiteral("Summe")}) {
+      workHeader << kind;
+      workGroups << group;
+    }
   QStringList eventHeader{QString(), QStringLiteral("Personen")};
   eventHeader << categories << QStringLiteral("Summe");
 
@@ -106,7 +211,12 @@ QList<Table> caseWorkTables(const QVariant& data, QString* error)
     work.title = titles[b] + QStringLiteral(" – Einzel- und Gruppenarbeit (Einheiten)");
     events.title = titles[b] + QStringLiteral(" – Veranstaltungen (Personeneinheiten)");
     work.header = workHeader;
+    work.headerGroups = workGroups;
     events.header = eventHeader;
+    work.chartTitle = QStringLiteral("Personen nach %1 – Einzel- und Gruppenarbeit").arg(titles[b]);
+    events.chartTitle = QStringLiteral("Personen nach %1 – Veranstaltungen").arg(titles[b]);
+    work.sheetName = shortTitles[b] + QStringLiteral(" – Einzel, Gruppe");
+    events.sheetName = shortTitles[b] + QStringLiteral(" – Veranstaltungen");
     work.distribution = events.distribution = b > 0;
     const QVariantList rows = blocks[b].toList();
     for (int r = 0; r < rows.size(); ++r) {
@@ -144,9 +254,52 @@ bool addCaseWork(QList<Section>& sections, const QVariant& data, QString* error)
   const QString title = QStringLiteral("Psychologische Fallarbeit");
   if (sections.isEmpty() || sections.last().title != title)
     sections << Section{title, {}};
+  QList<Item>& items = sections.last().items;
+  items << Item{Item::Kind::Heading, QStringLiteral("Erläuterungen"), {}};
+  for (const auto& [term, text] : caseWorkTerms())
+    items << Item{Item::Kind::Term, term, {}, text};
   for (const Table& t : tables)
-    sections.last().items << Item{Item::Kind::Table, {}, t};
+    items << Item{Item::Kind::Table, {}, t};
   return true;
+}
+
+QList<QPair<QString, QString>> caseWorkTerms()
+{
+  return {
+      {QStringLiteral("Gezählte Sitzungen"),
+       QStringLiteral("Sitzungen im Auswertungszeitraum (erster und letzter Tag eingeschlossen), die nach den "
+                      "Filtereinstellungen übrig bleiben, und davon nur die Arbeit der Betreuerinnen und Betreuer der "
+                      "psychologischen Beratung. Einzelsitzungen ohne Einheiten zählen nicht.")},
+      {QStringLiteral("Person"),
+       QStringLiteral("Eine namentlich erfasste Klientin oder ein Klient mit mindestens einer gezählten Sitzung. "
+                      "Innerhalb einer Zeile zählt jede Person einmal, wie viele Sitzungen sie auch hatte.")},
+      {QStringLiteral("Einheit"),
+       QStringLiteral("Die bei einer Sitzung erfasste Zahl der Einheiten. Bei Gruppensitzungen und Workshops zählen "
+                      "die Einheiten eines Termins für jede anwesende Person.")},
+      {QStringLiteral("Einzel, Gruppe, Summe"),
+       QStringLiteral("Einzel: Einzelsitzungen; Gruppe: Gruppensitzungen und Workshops; Summe: beides zusammen. "
+                      "„Gesamt“ fasst die vier Berichtskategorien zusammen; Einzel- und Gruppenarbeit der Kategorien "
+                      "„Information und Orientierung“ und „Sonstiges“ ist darin nicht enthalten.")},
+      {QStringLiteral("Veranstaltungen"),
+       QStringLiteral("Veranstaltungen und Besuche von 18plus, bei denen nur die Zahl der Teilnehmenden erfasst wird, "
+                      "eingeordnet nach der Berichtskategorie für Veranstaltungen ihrer Beratungsart. Die Spalte "
+                      "„Personen“ zählt dort Teilnehmende; Teilnehmende an Workshops stehen ebenfalls dort (in der "
+                      "Tabelle Themen bei der Einzel- und Gruppenarbeit), ihre Einheiten bei der Gruppenarbeit.")},
+      {QStringLiteral("Personeneinheiten"),
+       QStringLiteral("Einheiten mal Zahl der Teilnehmenden: eine Veranstaltung mit 2 Einheiten und 30 Teilnehmenden "
+                      "ergibt 60 Personeneinheiten.")},
+      {QStringLiteral("Beratungszeitpunkt"),
+       QStringLiteral("Das Studienjahr, in dem eine Person am Ende des Zeitraums stand, gerechnet ab ihrem "
+                      "Studienbeginn. Studienwerber/innen haben ihr Studium noch nicht begonnen; Personen ohne Angabe "
+                      "zum Studium stehen beim 1. Studienjahr.")},
+      {QStringLiteral("Frequenz"),
+       QStringLiteral("Personen nach der Zahl ihrer gezählten Einheiten im ganzen Zeitraum.")},
+      {QStringLiteral("Mehrfach gezählt"),
+       QStringLiteral("In den Tabellen Themen und Bildungsinstitutionen kann eine Person in mehreren Zeilen stehen: "
+                      "einmal für jedes Thema ihrer Sitzungen und einmal für jede Bildungsinstitution ihrer Studien. "
+                      "Die Summe dieser Zeilen kann daher größer sein als die Zahl der Personen insgesamt. "
+                      "Veranstaltungen erfassen keine Studien und fehlen deshalb bei den Bildungsinstitutionen.")},
+  };
 }
 
 int chartRowCount(const Table& table)
@@ -159,6 +312,69 @@ int chartRowCount(const Table& table)
     ++n;
   }
   return n;
+}
+
+bool hasData(const Table& table)
+{
+  for (const QVariantList& row : table.rows)
+    for (qsizetype c = 1; c < row.size(); ++c)
+      if (numericValue(row[c]).value_or(0) != 0)
+        return true;
+  return false;
+}
+
+bool hasBars(const Table& table)
+{
+  const int rows = chartRowCount(table);
+  for (int r = 0; r < rows; ++r)
+    if (numericValue(table.rows[r].value(table.chartColumn)).value_or(0) > 0)
+      return true;
+  return false;
+}
+
+QString chartTitle(const Table& table, const QString& sectionTitle)
+{
+  if (!table.chartTitle.isEmpty())
+    return table.chartTitle;
+  const QString title = table.title.isEmpty() ? sectionTitle : table.title;
+  const QString column = table.header.value(table.chartColumn).trimmed();
+  if (column.isEmpty())
+    return title;
+  return title.isEmpty() ? column : title + QStringLiteral(": ") + column;
+}
+
+QString noDataText()
+{
+  return QStringLiteral("keine Daten im Zeitraum");
+}
+
+QString reportTitle(const QList<Section>& sections)
+{
+  static const QRegularExpression period(
+      QStringLiteral("^Auswertungszeitraum (\\d{2}\\.\\d{2}\\.\\d{4}) bis (\\d{2}\\.\\d{2}\\.\\d{4})$"));
+  for (const Section& s : sections)
+    for (const Item& item : s.items) {
+      if (item.kind != Item::Kind::Line)
+        continue;
+      const QRegularExpressionMatch m = period.match(item.line.trimmed());
+      if (!m.hasMatch())
+        continue;
+      const QString format = QStringLiteral("dd.MM.yyyy");
+      const QDate from = QDate::fromString(m.captured(1), format);
+      const QDate to = QDate::fromString(m.captured(2), format);
+      if (from.isValid() && from == QDate(from.year(), 1, 1) && to == QDate(from.year(), 12, 31))
+        return QStringLiteral("Jahresbericht %1").arg(from.year());
+      return QStringLiteral("Auswertung %1 bis %2").arg(m.captured(1), m.captured(2));
+    }
+  return QStringLiteral("Auswertung");
+}
+
+QString createdLine(const Heading& heading)
+{
+  QString line = QStringLiteral("Erstellt am %1").arg(heading.created.toString(QStringLiteral("dd.MM.yyyy")));
+  if (!heading.program.trimmed().isEmpty())
+    line += QStringLiteral(" mit ") + heading.program.trimmed();
+  return line;
 }
 
 QVariant numberFromText(const QVariant& value)
@@ -186,6 +402,20 @@ QString displayText(const QVariant& value)
     case QMetaType::Float: return QLocale(QLocale::German).toString(value.toDouble(), 'f', 2);
     case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     default: return value.toString();
+  }
+}
+
+QString valueText(const QVariant& value)
+{
+  const QVariant v = numberFromText(value);
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return german().toString(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return german().toString(v.toDouble(), 'f', value.typeId() == QMetaType::QString ? 1 : 2);
+    default: return displayText(value).trimmed();
   }
 }
 

@@ -260,23 +260,42 @@ private slots:
       dlg->edEinheitStudienChecker->setText("3");
       dlg->rbNameUndNummer->setChecked(true);
       dlg->cbHideAddressForKlient->setChecked(true);
+      QVERIFY(dlg->edBerichtZentrum->text().isEmpty());  // no names in the reports unless given
+      dlg->edBerichtZentrum->setText("Beratungsstelle Nord");
       test::screenshot(dlg.get(), "optionen");
       dlg->btnCancel->click();  // cancelling stores nothing
     }
     QVERIFY(gs.KlientNurAlsNummer());
     QVERIFY(!gs.HideAddressForKlient());
     QCOMPARE(gs.EinheitStudienchecker(), 1);
+    QCOMPARE(gs.BerichtZentrum(), QString());
     {
       auto dlg = TDlgBase::Create<TDlgOptions>(&w);
       dlg->edEinheitStudienChecker->setText("3");
       dlg->rbNameUndNummer->setChecked(true);
       dlg->edDefaultStudienstatus->setChecked(false);
+      dlg->edBerichtZentrum->setText("  Psychologische Beratungsstelle Nord ");
+      dlg->edBerichtUniversitaet->setText("Universität Nord");
       dlg->btnOk->click();
     }
     QVERIFY(!gs.KlientNurAlsNummer());
     QVERIFY(!TDatabaseLayer::Current()->KlientNurAlsNummer());  // the layer follows at once
     QCOMPARE(gs.EinheitStudienchecker(), 3);
     QCOMPARE(gs.DefaultStudienstatus(), 0);
+    // The names are the installation's, kept in global.ini, and go into the title block of the reports.
+    QCOMPARE(TIniFile(gs.SystemPath()).ReadString("Berichte", "Zentrum"),
+             QString("Psychologische Beratungsstelle Nord"));
+    const TReportHeading heading = TDlgOptions::ReportHeading();
+    QCOMPARE(heading.Zentrum, QString("Psychologische Beratungsstelle Nord"));
+    QCOMPARE(heading.Universitaet, QString("Universität Nord"));
+    QCOMPARE(heading.Programm, QString("Velmora " VELMORA_VERSION));
+    {
+      auto dlg = TDlgBase::Create<TDlgOptions>(&w);
+      QCOMPARE(dlg->edBerichtUniversitaet->text(), QString("Universität Nord"));
+      dlg->edBerichtUniversitaet->clear();
+      dlg->btnOk->click();
+    }
+    QCOMPARE(TDlgOptions::ReportHeading().Universitaet, QString());
     w.CloseWithoutQuestions();
   }
 

@@ -5,6 +5,7 @@
 #include "Server/Auswertungen/Faecherbilanz/Liste.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Host/EvaluationRun.h"
+#include "Server/Interfaces/ZAL3ReportHeading_TLB.h"
 #include "Server/Runtime/ZAL3Module.h"
 #include "support/TestDatabase.h"
 
@@ -53,6 +54,28 @@ private:
   ZResult record(const QString& call)
   {
     calls << call;
+    return ZS_OK;
+  }
+};
+
+// A recording report that also takes the names of the title block.
+class TRecordingReportWithHeading : public TRecordingReport, public IZAL3ReportHeading {
+public:
+  ZResult QueryInterface(const ZGuid& iid, void** object) override
+  {
+    if (ZGuidEqual(&iid, &IID_IZAL3ReportHeading)) {
+      AddRef();
+      *object = static_cast<IZAL3ReportHeading*>(this);
+      return ZS_OK;
+    }
+    return TRecordingReport::QueryInterface(iid, object);
+  }
+  uint32_t AddRef() override { return TRecordingReport::AddRef(); }
+  uint32_t Release() override { return TRecordingReport::Release(); }
+  ZResult SetHeading(const ZChar* centre, const ZChar* university, const ZChar* program) override
+  {
+    calls << QStringList{"SetHeading", zal3::fromZStr(centre), zal3::fromZStr(university), zal3::fromZStr(program)}
+                 .join('|');
     return ZS_OK;
   }
 };
@@ -229,6 +252,7 @@ private slots:
   void fieldOfStudyTable();
   void failingEvaluatorIsReportedAndTheNextStillRuns();
   void runWithoutCallbackWritesTheSameReport();
+  void headingReachesGeneratorsThatTakeIt();
 };
 
 void TestEvaluations::shareDistribution_data()
@@ -471,6 +495,29 @@ void TestEvaluations::runWithoutCallbackWritesTheSameReport()
   // The topic filter left only the first session: 1 unit.
   QCOMPARE(zeile(with.report->fallarbeit, 0, 0)[0].toList()[2], QVariant(ints({1, 0, 1})));
   QVERIFY(!without.progress.join('\n').contains("Führe Abfrage aus"));
+}
+
+void TestEvaluations::headingReachesGeneratorsThatTakeIt()
+{
+  test::TempDatabase db;
+  execute(db, kKataloge);
+  TEvaluationJob job = year2024();
+  job.Heading = {"Beratungsstelle Nord", "Universität Nord", "Velmora 6.6.0.0"};
+  const QStringList after{"BeginSection Filtereinstellungen", "AddLine Auswertungszeitraum 01.01.2024 bis 31.12.2024",
+                          "Close"};
+  {
+    Harness h;
+    h.report->Release();
+    h.report = new TRecordingReportWithHeading;
+    h.run(db, job);
+    QCOMPARE(
+        h.report->calls,
+        (QStringList{"Open /tmp/bericht", "SetHeading|Beratungsstelle Nord|Universität Nord|Velmora 6.6.0.0"} + after));
+  }
+  // A generator without a title block is written to as before.
+  Harness h;
+  h.run(db, job);
+  QCOMPARE(h.report->calls, (QStringList{"Open /tmp/bericht"} + after));
 }
 
 QTEST_GUILESS_MAIN(TestEvaluations)

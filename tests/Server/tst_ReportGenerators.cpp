@@ -1,6 +1,7 @@
 // The report generator modules, created through the registry: what the
 // evaluations write reads back from the files.
 #include "Server/Host/ComponentRegistry.h"
+#include "Server/Interfaces/ZAL3ReportHeading_TLB.h"
 #include "Server/Interfaces/ZAL3Report_TLB.h"
 #include "Server/Runtime/ZAL3Qt.h"
 
@@ -39,7 +40,11 @@ QVariantList caseWork(const QList<int>& rowsPerBlock)
 }
 
 struct Parsed {
-  QStringList headings, paragraphs, tableTitles, headerCells, rowLabels;
+  QString documentTitle, title;
+  QStringList headings, paragraphs, tableTitles, headerCells, rowLabels, cells, captions, terms, empty;
+  QMap<QString, QString> byClass;  // text of the paragraphs of the title block, by their class
+  QStringList spans;               // "label colspan rowspan" of the header cells that span
+  QList<QStringList> blocks;       // per table block: the kinds of what it holds, in order
   int svgs = 0;
   int bars = 0;
 };
@@ -52,26 +57,64 @@ Parsed parseHtml(const QString& path)
   QXmlStreamReader xml(&f);
   Parsed p;
   bool inHead = false;
+  int blockDepth = 0, depth = 0;
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement()) {
+      ++depth;
       const QString n = xml.name().toString();
+      const QString cls = xml.attributes().value("class").toString();
+      if (n == "div" && cls == "block") {
+        p.blocks << QStringList();
+        blockDepth = depth;
+      } else if (blockDepth > 0 && (n == "h3" || n == "table" || n == "figure" || n == "p")) {
+        p.blocks.last() << (cls.isEmpty() ? n : n + "." + cls);
+      }
+      bool readText = true;
       if (n == "thead")
         inHead = true;
+      if (n == "title")
+        p.documentTitle = xml.readElementText();
+      else if (n == "h1")
+        p.title = xml.readElementText();
       else if (n == "h2")
         p.headings << xml.readElementText();
       else if (n == "h3")
         p.tableTitles << xml.readElementText();
+      else if (n == "p" && cls == "leer")
+        p.empty << xml.readElementText();
+      else if (n == "p" && !cls.isEmpty() && cls != "zeile" && cls != "note")
+        p.byClass[cls] = xml.readElementText();
       else if (n == "p")
         p.paragraphs << xml.readElementText();
-      else if (n == "th")
-        (inHead ? p.headerCells : p.rowLabels) << xml.readElementText();
-      else if (n == "svg")
-        ++p.svgs;
-      else if (n == "rect")
-        ++p.bars;
-    } else if (xml.isEndElement() && xml.name() == QLatin1String("thead")) {
-      inHead = false;
+      else if (n == "figcaption")
+        p.captions << xml.readElementText();
+      else if (n == "dt")
+        p.terms << xml.readElementText();
+      else if (n == "td")
+        p.cells << xml.readElementText();
+      else if (n == "th") {
+        const QString span =
+            xml.attributes().value("colspan").toString() + " " + xml.attributes().value("rowspan").toString();
+        const QString text = xml.readElementText();
+        (inHead ? p.headerCells : p.rowLabels) << text;
+        if (span != " ")
+          p.spans << text + " " + span;
+      } else {
+        readText = false;
+        if (n == "svg")
+          ++p.svgs;
+        else if (n == "rect")
+          ++p.bars;
+      }
+      if (readText)
+        --depth;  // readElementText consumed the end element
+    } else if (xml.isEndElement()) {
+      if (xml.name() == QLatin1String("thead"))
+        inHead = false;
+      if (depth == blockDepth)
+        blockDepth = 0;
+      --depth;
     }
   }
   if (xml.hasError())
@@ -87,14 +130,22 @@ import json, sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
 plain = lambda v: v.isoformat() if hasattr(v, "isoformat") else v
 ref = lambda r: (getattr(r, "strRef", None) or r.numRef).f
+title = lambda ch: ch.title.tx.rich.p[0].r[0].t if ch.title else None
 print(json.dumps([{
     "name": ws.title,
     "cells": [{"ref": c.coordinate, "col": c.column_letter, "v": plain(c.value), "bold": bool(c.font.b),
-               "italic": bool(c.font.i), "format": c.number_format}
+               "italic": bool(c.font.i), "size": c.font.sz, "format": c.number_format}
               for row in ws.iter_rows() for c in row if c.value is not None],
-    "charts": [{"bars": getattr(ch, "barDir", None), "cat": ref(s.cat), "val": ref(s.val)}
+    "charts": [{"bars": getattr(ch, "barDir", None), "cat": ref(s.cat), "val": ref(s.val), "title": title(ch)}
                for ch in ws._charts for s in ch.series],
     "widths": {k: d.width for k, d in ws.column_dimensions.items()},
+    "merged": sorted(str(r) for r in ws.merged_cells.ranges),
+    "print": {"orientation": ws.page_setup.orientation, "paper": ws.page_setup.paperSize,
+              "fitToPage": bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+              "wide": ws.page_setup.fitToWidth or 1, "tall": ws.page_setup.fitToHeight,
+              "rows": ws.print_title_rows, "columns": ws.print_title_cols, "freeze": ws.freeze_panes,
+              "header": [ws.oddHeader.left.text, ws.oddHeader.center.text, ws.oddHeader.right.text],
+              "footer": [ws.oddFooter.left.text, ws.oddFooter.center.text, ws.oddFooter.right.text]},
 } for ws in book.worksheets]))
 )";
 
@@ -103,6 +154,8 @@ struct Sheet {
   QList<QJsonObject> cells;
   QJsonArray charts;
   QJsonObject widths;
+  QStringList merged;
+  QJsonObject print;
 
   QJsonObject at(const QString& ref) const
   {
@@ -139,7 +192,9 @@ QList<Sheet> readWorkbook(const QString& path)
   QList<Sheet> sheets;
   for (const QJsonValue v : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
     const QJsonObject o = v.toObject();
-    Sheet s{o["name"].toString(), {}, o["charts"].toArray(), o["widths"].toObject()};
+    Sheet s{o["name"].toString(), {}, o["charts"].toArray(), o["widths"].toObject(), {}, o["print"].toObject()};
+    for (const QJsonValue m : o["merged"].toArray())
+      s.merged << m.toString();
     for (const QJsonValue c : o["cells"].toArray())
       s.cells << c.toObject();
     sheets << s;
@@ -163,6 +218,11 @@ private slots:
   void initTestCase();
   void htmlReportHoldsWhatWasWritten();
   void xlsxReportHoldsWhatWasWritten();
+  void titleBlockNamesReportAndCentre_data();
+  void titleBlockNamesReportAndCentre();
+  void chartsOnlyWithBarsAndEmptyTablesMarked_data();
+  void chartsOnlyWithBarsAndEmptyTablesMarked();
+  void htmlNumbersInGermanFormat();
   void xlsxSheetNamesAreValidForExcel();
   void evaluationResultsGetTheirOwnLayout();
   void reportRefusesWhatItCannotWrite_data();
@@ -170,6 +230,8 @@ private slots:
 
 private:
   IZAL3Report* report(const QString& extension);
+  // Writes a report of one section holding the table (first row: labels) after the filter section.
+  QString writeTable(const QString& extension, const QString& name, const QVariantList& table, int format = 35);
   QTemporaryDir m_dir;
   std::unique_ptr<TComponentRegistry> m_registry;
 };
@@ -191,6 +253,28 @@ IZAL3Report* TestReportGenerators::report(const QString& extension)
     report->Release();
   }
   qFatal("no report generator for %s registered", qPrintable(extension));
+}
+
+QString TestReportGenerators::writeTable(const QString& extension, const QString& name, const QVariantList& table,
+                                         int format)
+{
+  IZAL3Report* report = this->report(extension);
+  const QString file = m_dir.filePath(name + "." + extension);
+  zal3::check(report->Open(InStr(file)));
+  zal3::check(report->BeginSection(InStr("Filtereinstellungen")));
+  zal3::check(report->AddLine(InStr("Auswertungszeitraum 01.01.2024 bis 31.12.2024")));
+  zal3::check(report->BeginSection(InStr("Gruppen")));
+  ZVariant v;
+  ZVariantInit(&v);
+  QList<QVariantList> rows;
+  for (const QVariant& row : table)
+    rows << row.toList();
+  zal3::check(zal3::tableFromRows(rows, &v));
+  zal3::check(report->AddTable(&v, format, nullptr));
+  ZVariantClear(&v);
+  zal3::check(report->Close());
+  report->Release();
+  return file;
 }
 
 void TestReportGenerators::htmlReportHoldsWhatWasWritten()
@@ -221,15 +305,30 @@ void TestReportGenerators::htmlReportHoldsWhatWasWritten()
   QVERIFY(p.paragraphs.contains("Anteile an allen Klienten"));
   QVERIFY(p.headerCells.contains("Anteil"));
   QVERIFY(p.rowLabels.contains("Psychologie"));
-  // Two tables per block; the row labels come from the generator or the data.
-  QCOMPARE(p.tableTitles.size(), 14);
-  QCOMPARE(p.tableTitles.first(), QString("Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"));
+  // The explanations, then two tables per block; the row labels come from the generator or the data.
+  for (const char* term :
+       {"Person", "Einheit", "Personeneinheiten", "Veranstaltungen", "Beratungszeitpunkt", "Frequenz"})
+    QVERIFY2(p.terms.contains(term), term);
+  QCOMPARE(p.tableTitles.size(), 1 + 14);
+  QCOMPARE(p.tableTitles.mid(0, 2),
+           (QStringList{"Erläuterungen", "Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"}));
   for (const char* label :
        {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
     QVERIFY2(p.rowLabels.contains(label), label);
-  QVERIFY(p.headerCells.contains("Psychotherapie: Gruppe"));
+  // The report category over the kinds of work; the label and the persons span both header rows.
+  for (const char* span : {"Psychotherapie 3 ", "Gesamt 3 ", "Personen  2", "  2"})
+    QVERIFY2(p.spans.contains(span), span);
+  QCOMPARE(p.headerCells.count("Gruppe"), 7 * 5);
   QVERIFY(p.headerCells.contains("Information und Orientierung"));
+  // Every chart names its table; each table keeps its title, note and chart in one block.
   QCOMPARE(p.svgs, 1 + 2 * 5);  // the distribution and every block but the total and the empty topics
+  QCOMPARE(p.captions.size(), p.svgs);
+  QCOMPARE(p.captions.first(), QString("Studienrichtungen: Anteil"));
+  QVERIFY(p.captions.contains("Personen nach Geschlecht – Einzel- und Gruppenarbeit"));
+  QVERIFY(p.captions.contains("Personen nach Bildungsinstitutionen – Veranstaltungen"));
+  QCOMPARE(p.blocks.value(0), (QStringList{"table", "p.note", "figure.chart"}));
+  QCOMPARE(p.blocks.value(1), (QStringList{"h3", "table"}));  // the total has no chart
+  QCOMPARE(p.blocks.value(3), (QStringList{"h3", "table", "figure.chart"}));
 }
 
 void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
@@ -254,14 +353,22 @@ void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
   zal3::check(report->Close());
   report->Release();
 
+  // A sheet per section, then one per case-work table.
   const QList<Sheet> sheets = readWorkbook(file);
-  QCOMPARE(names(sheets), (QStringList{"Filtereinstellungen", "Studienrichtungen", "Psychologische Fallarbeit"}));
+  QStringList expected{"Filtereinstellungen", "Studienrichtungen", "Psychologische Fallarbeit"};
+  for (const char* block : {"Insgesamt", "Geschlecht", "Alter", "Zeitpunkt", "Institutionen", "Frequenz", "Themen"})
+    expected << QString(block) + " – Einzel, Gruppe" << QString(block) + " – Veranstaltungen";
+  QCOMPARE(names(sheets), expected);
 
+  // The title block above the filter lines.
   const Sheet& filter = sheets[0];
-  QCOMPARE(filter.at("A1")["v"].toString(), QString("Filtereinstellungen"));
+  QCOMPARE(filter.column("A"),
+           (QStringList{"Jahresbericht 2020", "Erstellt am " + QDate::currentDate().toString("dd.MM.yyyy"),
+                        "Filtereinstellungen", "Auswertungszeitraum 01.01.2020 bis 31.12.2020",
+                        "Ausgewertete Themen <alle> & mehr"}));
   QVERIFY(filter.at("A1")["bold"].toBool());
-  QCOMPARE(filter.column("A").mid(1),
-           (QStringList{"Auswertungszeitraum 01.01.2020 bis 31.12.2020", "Ausgewertete Themen <alle> & mehr"}));
+  QVERIFY(filter.at("A4")["bold"].toBool());
+  QCOMPARE(filter.print["freeze"], QJsonValue());
 
   // Header row, label column, values as numbers and dates, the note beneath.
   const Sheet& shares = sheets[1];
@@ -282,25 +389,175 @@ void TestReportGenerators::xlsxReportHoldsWhatWasWritten()
   QCOMPARE(chart["bars"].toString(), QString("bar"));
   QCOMPARE(chart["cat"].toString(), QString("Studienrichtungen!$A$4:$A$5"));
   QCOMPARE(chart["val"].toString(), QString("Studienrichtungen!$B$4:$B$5"));
+  QCOMPARE(chart["title"].toString(), QString("Studienrichtungen: Anteil"));
+  // One table: its header row and label column stay in view and are printed on every page.
+  QCOMPARE(shares.print["rows"].toString(), QString("$3:$3"));
+  QCOMPARE(shares.print["columns"].toString(), QString("$A:$A"));
+  QCOMPARE(shares.print["freeze"].toString(), QString("B4"));
 
-  // Two tables per block with their titles; counts stay integers.
+  // The explanations on the section's sheet, each term beside its text.
   const Sheet& work = sheets[2];
-  QStringList titles;
-  for (const QString& a : work.column("A"))
-    if (a.endsWith("(Einheiten)") || a.endsWith("(Personeneinheiten)"))
-      titles << a;
-  QCOMPARE(titles.size(), 14);
-  QCOMPARE(titles.first(), QString("Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"));
-  QCOMPARE(titles.last(), QString("Themen – Veranstaltungen (Personeneinheiten)"));
-  for (const char* label :
-       {"männlich", "über 30 Jahre", "Studium abgeschlossen", "Universität 1", "mehr als 20 Einheiten"})
-    QVERIFY2(work.column("A").contains(label), label);
-  const QList<QJsonObject> persons = work.besideLabel("männlich", "B");
-  QCOMPARE(persons.size(), 2);
-  QCOMPARE(persons[0]["v"].toVariant(), QVariant(11));
-  QCOMPARE(persons[0]["format"].toString(), QString("#,##0"));
-  QCOMPARE(persons[1]["v"].toVariant(), QVariant(7));
-  QCOMPARE(work.charts.size(), 2 * 5);  // every block but the total and the empty topics
+  QCOMPARE(work.at("A3")["v"].toString(), QString("Erläuterungen"));
+  const QList<QJsonObject> explained = work.besideLabel("Personeneinheiten", "B");
+  QCOMPARE(explained.size(), 1);
+  QVERIFY(explained[0]["v"].toString().startsWith("Einheiten mal Zahl der Teilnehmenden"));
+
+  // Each case-work table under its title, the category merged over the kinds of work.
+  const Sheet& total = sheets[3];
+  QCOMPARE(total.at("A1")["v"].toString(), QString("Insgesamt – Einzel- und Gruppenarbeit (Einheiten)"));
+  QCOMPARE(total.at("C3")["v"].toString(), QString("Psychologische Beratung"));
+  QCOMPARE(total.at("O3")["v"].toString(), QString("Gesamt"));
+  QCOMPARE(total.at("C4")["v"].toString(), QString("Einzel"));
+  QCOMPARE(total.at("Q4")["v"].toString(), QString("Summe"));
+  for (const char* range : {"A3:A4", "B3:B4", "C3:E3", "O3:Q3"})
+    QVERIFY2(total.merged.contains(range), range);
+  QCOMPARE(total.print["rows"].toString(), QString("$3:$4"));
+  QCOMPARE(total.print["freeze"].toString(), QString("B5"));
+  QCOMPARE(sheets[4].at("A1")["v"].toString(), QString("Insgesamt – Veranstaltungen (Personeneinheiten)"));
+  QCOMPARE(sheets[4].print["freeze"].toString(), QString("B4"));
+
+  // Counts stay integers.
+  for (const auto& [sheet, persons] : {std::pair{5, 11}, std::pair{6, 7}}) {
+    const QList<QJsonObject> found = sheets[sheet].besideLabel("männlich", "B");
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0]["v"].toVariant(), QVariant(persons));
+    QCOMPARE(found[0]["format"].toString(), QString("#,##0"));
+  }
+  // Every block but the total and the empty topics has its chart, titled by what it shows.
+  QStringList chartTitles;
+  for (const Sheet& s : sheets.mid(3))
+    for (const QJsonValue c : s.charts)
+      chartTitles << c.toObject()["title"].toString();
+  QCOMPARE(chartTitles.size(), 2 * 5);
+  QCOMPARE(chartTitles.first(), QString("Personen nach Geschlecht – Einzel- und Gruppenarbeit"));
+
+  // Every sheet prints on A4 landscape, one page wide, titled and numbered.
+  for (const Sheet& s : sheets) {
+    QCOMPARE(s.print["orientation"].toString(), QString("landscape"));
+    QCOMPARE(s.print["paper"].toInt(), 9);
+    QVERIFY(s.print["fitToPage"].toBool());
+    QCOMPARE(s.print["wide"].toInt(), 1);
+    QCOMPARE(s.print["tall"].toInt(), 0);
+    QCOMPARE(s.print["header"].toArray()[0].toString(), QString("Jahresbericht 2020"));
+    QCOMPARE(s.print["footer"].toArray()[1].toString(), QString("Seite &P von &N"));
+  }
+}
+
+void TestReportGenerators::titleBlockNamesReportAndCentre_data()
+{
+  QTest::addColumn<QString>("period");
+  QTest::addColumn<QStringList>("heading");  // centre, university, program
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QStringList>("lines");  // beneath the title
+  const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+  QTest::newRow("Kalenderjahr") << "Auswertungszeitraum 01.01.2024 bis 31.12.2024"
+                                << QStringList{"Beratung & Begleitung", "Universität Nord", "Velmora 6.6.0.0"}
+                                << "Jahresbericht 2024"
+                                << QStringList{"Beratung & Begleitung", "Universität Nord",
+                                               "Erstellt am " + today + " mit Velmora 6.6.0.0"};
+  QTest::newRow("Semester") << "Auswertungszeitraum 01.03.2024 bis 30.09.2024"
+                            << QStringList{"Beratungsstelle Süd", "", ""} << "Auswertung 01.03.2024 bis 30.09.2024"
+                            << QStringList{"Beratungsstelle Süd", "Erstellt am " + today};
+  QTest::newRow("zwei Jahre") << "Auswertungszeitraum 01.01.2023 bis 31.12.2024" << QStringList{"", "", ""}
+                              << "Auswertung 01.01.2023 bis 31.12.2024" << QStringList{"Erstellt am " + today};
+  QTest::newRow("ohne Zeitraum") << "" << QStringList{"", "Universität Nord", "Velmora 6.6.0.0"} << "Auswertung"
+                                 << QStringList{"Universität Nord", "Erstellt am " + today + " mit Velmora 6.6.0.0"};
+}
+
+void TestReportGenerators::titleBlockNamesReportAndCentre()
+{
+  QFETCH(QString, period);
+  QFETCH(QStringList, heading);
+  QFETCH(QString, title);
+  QFETCH(QStringList, lines);
+  const QString name = QString("titel-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+  for (const QString extension : {"html", "xlsx"}) {
+    IZAL3Report* report = this->report(extension);
+    IZAL3ReportHeading* names = nullptr;
+    QVERIFY(ZSUCCEEDED(report->QueryInterface(IID_IZAL3ReportHeading, reinterpret_cast<void**>(&names))));
+    zal3::check(report->Open(InStr(m_dir.filePath(name + "." + extension))));
+    zal3::check(names->SetHeading(InStr(heading[0]), InStr(heading[1]), InStr(heading[2])));
+    zal3::check(report->BeginSection(InStr("Filtereinstellungen")));
+    if (!period.isEmpty())
+      zal3::check(report->AddLine(InStr(period)));
+    zal3::check(report->AddLine(InStr("Ausgewertete Themen")));
+    zal3::check(report->Close());
+    names->Release();
+    report->Release();
+  }
+
+  const Parsed p = parseHtml(m_dir.filePath(name + ".html"));
+  QCOMPARE(p.title, title);
+  QCOMPARE(p.documentTitle, heading[0].isEmpty() ? title : title + " – " + heading[0]);
+  QStringList html;
+  for (const char* cls : {"zentrum", "universitaet", "erstellt"})
+    if (p.byClass.contains(cls))
+      html << p.byClass[cls];
+  QCOMPARE(html, lines);
+  // The filter lines follow the title block on the same page.
+  QCOMPARE(p.headings, QStringList{"Filtereinstellungen"});
+
+  const QList<Sheet> sheets = readWorkbook(m_dir.filePath(name + ".xlsx"));
+  const QStringList column = sheets[0].column("A");
+  QCOMPARE(column.mid(0, 1 + lines.size()), (QStringList{title} + lines));
+  const QString filterCell = "A" + QString::number(3 + lines.size());  // after a blank row
+  QCOMPARE(sheets[0].at(filterCell)["v"].toString(), QString("Filtereinstellungen"));
+  QVERIFY(sheets[0].at("A1")["size"].toDouble() > sheets[0].at(filterCell)["size"].toDouble());
+  // Every page names the report on the left and the centre, if any, on the right.
+  const QJsonArray header = sheets[0].print["header"].toArray();
+  QCOMPARE(header[0].toString(), title);
+  QCOMPARE(header[2].toString(), QString(heading[0]).replace("&", "&&"));
+}
+
+void TestReportGenerators::chartsOnlyWithBarsAndEmptyTablesMarked_data()
+{
+  QTest::addColumn<QVariantList>("table");
+  QTest::addColumn<bool>("chart");
+  QTest::addColumn<bool>("marked");
+  QTest::newRow("nur Nullen") << QVariantList{QVariantList{"Gruppe", "Anzahl", "%"}, QVariantList{"A", "-", "-   "},
+                                              QVariantList{"B", 0, 0.0}, QVariantList{"Summe", 0, ""}}
+                              << false << true;
+  QTest::newRow("Werte ohne Balken") << QVariantList{QVariantList{"Gruppe", "Personen", "Einheiten"},
+                                                     QVariantList{"A", 0, 5}, QVariantList{"B", 0, 3}}
+                                     << false << false;
+  QTest::newRow("ein Balken") << QVariantList{QVariantList{"Gruppe", "Personen"}, QVariantList{"A", 0},
+                                              QVariantList{"B", 2}}
+                              << true << false;
+}
+
+void TestReportGenerators::chartsOnlyWithBarsAndEmptyTablesMarked()
+{
+  QFETCH(QVariantList, table);
+  QFETCH(bool, chart);
+  QFETCH(bool, marked);
+  const QString name = QString("null-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+  const QStringList mark = marked ? QStringList{"keine Daten im Zeitraum"} : QStringList{};
+
+  const Parsed p = parseHtml(writeTable("html", name, table));
+  QCOMPARE(p.svgs, chart ? 1 : 0);
+  QCOMPARE(p.empty, mark);
+  // The figures stay, zeros and all.
+  QCOMPARE(p.rowLabels.mid(0, 2), (QStringList{"A", "B"}));
+
+  const QList<Sheet> sheets = readWorkbook(writeTable("xlsx", name, table));
+  QCOMPARE(sheets[1].charts.size(), chart ? 1 : 0);
+  QCOMPARE(sheets[1].column("A").filter("keine Daten"), mark);
+  QCOMPARE(sheets[1].besideLabel("B", "B").size(), 1);
+}
+
+void TestReportGenerators::htmlNumbersInGermanFormat()
+{
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+  const QVariantList table{QVariantList{"", "Anzahl", "Anteil", "%"}, QVariantList{"A", 50122, 0.5, "7,7"},
+                           QVariantList{"B", "1234", 1234.5, "-   "}, QVariantList{"C", 0, 12.0, "92,3"}};
+  const Parsed p = parseHtml(writeTable("html", "zahlen", table, 0));
+  QCOMPARE(p.cells, (QStringList{"50.122", "0,50", "7,7", "1.234", "1.234,50", "-", "0", "12,00", "92,3"}));
+  // The workbook keeps numbers as numbers; Excel shows them in the reader's format.
+  const Sheet groups = readWorkbook(writeTable("xlsx", "zahlen", table, 0))[1];
+  QCOMPARE(groups.at("B4")["v"].toVariant(), QVariant(50122));
+  QCOMPARE(groups.at("B4")["format"].toString(), QString("#,##0"));
+  QCOMPARE(groups.at("B5")["v"].toVariant(), QVariant(1234));
 }
 
 // The field-of-study table comes as texts with a sum row and an empty last row;
@@ -331,24 +588,34 @@ void TestReportGenerators::evaluationResultsGetTheirOwnLayout()
     report->Release();
   }
 
+  // The total stands in the column it totals, the shares add up to 100.
   const Parsed p = parseHtml(html);
   QCOMPARE(p.headings, (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
+  QCOMPARE(p.headerCells.mid(0, 3), (QStringList{"", "Anzahl", "%"}));
   QCOMPARE(p.rowLabels.mid(0, 5),
            (QStringList{"Technik", "Sprachen", "Studierende ohne Angabe", "Summe", "Insgesamt"}));
+  QCOMPARE(p.cells.mid(0, 8), (QStringList{"1", "7,7", "-", "-", "12", "92,3", "13", "100,0"}));
   QCOMPARE(p.bars, 3 + 2 * (2 + 4 + 8 + 4));  // the groups without the sum, then the case-work blocks
+  QCOMPARE(p.captions.first(), QString("Gruppen von Studienrichtungen: Anzahl"));
 
   const QList<Sheet> sheets = readWorkbook(xlsx);
-  QCOMPARE(names(sheets), (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit"}));
+  QCOMPARE(names(sheets).mid(0, 3),
+           (QStringList{"Gruppen von Studienrichtungen", "Psychologische Fallarbeit", "Insgesamt – Einzel, Gruppe"}));
+  // The first sheet opens with the title block; the table follows three rows lower.
   const Sheet& groups = sheets[0];
-  QCOMPARE(groups.at("B4")["v"].toVariant(), QVariant(1));
-  QCOMPARE(groups.at("B4")["format"].toString(), QString("#,##0"));
-  QCOMPARE(groups.at("C4")["v"].toDouble(), 7.7);
-  QCOMPARE(groups.at("C4")["format"].toString(), QString("0.0"));
-  QCOMPARE(groups.at("B5")["v"].toString(), QString("-"));
-  QCOMPARE(groups.at("D7")["v"].toVariant(), QVariant(13));
-  QCOMPARE(groups.at("A8")["italic"].toBool(), true);  // the note follows the sum row
+  QCOMPARE(groups.at("A1")["v"].toString(), QString("Auswertung"));
+  QCOMPARE(groups.at("B7")["v"].toVariant(), QVariant(1));
+  QCOMPARE(groups.at("B7")["format"].toString(), QString("#,##0"));
+  QCOMPARE(groups.at("C7")["v"].toDouble(), 7.7);
+  QCOMPARE(groups.at("C7")["format"].toString(), QString("0.0"));
+  QCOMPARE(groups.at("B8")["v"].toString(), QString("-"));
+  QCOMPARE(groups.at("B10")["v"].toVariant(), QVariant(13));
+  QCOMPARE(groups.at("C10")["v"].toDouble(), 100.0);
+  QCOMPARE(groups.at("C10")["format"].toString(), QString("0.0"));
+  QVERIFY(groups.column("D").isEmpty());
+  QCOMPARE(groups.at("A11")["italic"].toBool(), true);  // the note follows the sum row
   QCOMPARE(groups.charts.size(), 1);
-  QCOMPARE(groups.charts[0].toObject()["val"].toString(), QString("'Gruppen von Studienrichtungen'!$B$4:$B$6"));
+  QCOMPARE(groups.charts[0].toObject()["val"].toString(), QString("'Gruppen von Studienrichtungen'!$B$7:$B$9"));
 }
 
 void TestReportGenerators::xlsxSheetNamesAreValidForExcel()
@@ -387,7 +654,7 @@ void TestReportGenerators::xlsxSheetNamesAreValidForExcel()
   for (const auto& c : cases)
     expected << c.second;
   QCOMPARE(names(sheets), expected);
-  QCOMPARE(sheets[0].at("A1")["v"].toString(), QString("vor dem ersten Abschnitt"));
+  QCOMPARE(sheets[0].column("A").last(), QString("vor dem ersten Abschnitt"));
   QCOMPARE(sheets.last().charts[0].toObject()["val"].toString(), QString("'Klient''s Anteile'!$B$4:$B$5"));
 }
 

@@ -11,6 +11,7 @@
 #include "Persistence/Firebird/FbTransaction.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Host/EvaluationRun.h"
+#include "Server/Interfaces/ZAL3ReportHeading_TLB.h"
 #include "Server/Runtime/ZAL3Module.h"
 #include "tools/DataGenerator/DataGenerator.h"
 
@@ -53,6 +54,13 @@ public:
   {
     table = zal3::toQVariant(*t).toList();
     return m_inner->AddTable(t, f, n);
+  }
+  // The generator's title block is reached through the tee as well.
+  ZResult QueryInterface(const ZGuid& iid, void** object) override
+  {
+    if (ZGuidEqual(&iid, &IID_IZAL3ReportHeading))
+      return m_inner->QueryInterface(iid, object);
+    return TObject::QueryInterface(iid, object);
   }
   ZResult Open(const ZChar* f) override { return m_inner->Open(f); }
   ZResult Close() override { return m_inner->Close(); }
@@ -339,6 +347,8 @@ int main(int argc, char* argv[])
   parser.addOption({"database", "vorhandene oder neu zu füllende Datenbankdatei", "Datei"});
   parser.addOption({"reports", "Ordner für die beiden Berichte", "Ordner"});
   parser.addOption({"verlauf", "jede Meldung der Auswertungen mit ihrer Zeit ausgeben"});
+  parser.addOption({"zentrum", "Name des Zentrums im Titel der Berichte", "Name"});
+  parser.addOption({"universitaet", "Name der Universität im Titel der Berichte", "Name"});
   parser.process(app);
 
   QTemporaryDir temp;
@@ -423,6 +433,7 @@ int main(int argc, char* argv[])
       job.Bis = bis;
       job.ReportFile =
           QDir(reportDir).filePath("Jahresbericht-" + QString::number(lastYear) + "." + extension.toQString());
+      job.Heading = {parser.value("zentrum"), parser.value("universitaet"), QStringLiteral("Velmora " VELMORA_VERSION)};
       QStringList steps;
       QElapsedTimer stepTimer;
       TEvaluationHandlers handlers;
