@@ -16,6 +16,7 @@
 #include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Server/Host/ComponentRegistry.h"
+#include "UserInterface/DlgAuswertungen.h"
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
@@ -97,6 +98,9 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   m_pageController.RegisterGlobalState(m_globalState.get());
   const QIcon infoIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
   m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, velmora::Right::KeinRecht);
+  const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+  m_pageController.Add<TDlgAuswertungen>(QStringLiteral("&Auswertungen"), &evaluationIcon,
+                                         velmora::Right::Auswertungen);
   m_pageController.RegisterTabControl(m_pageSelector);
   connect(m_pageSelector, &QTabBar::currentChanged, this, [this](int i) { onTabChanged(i); });
 
@@ -179,8 +183,10 @@ void TDlgMain::buildMenu()
   addAction(datenbank, QStringLiteral("ActDBConfig"), QStringLiteral("Datenbank&zugriff..."));
 
   QMenu* administration = m_menuBar->addMenu(QStringLiteral("Adminis&tration"));
-  addAction(administration, QStringLiteral("ActRegister"), QStringLiteral("&Module registrieren"))->setVisible(false);
-  addAction(administration, QStringLiteral("ActUnregister"), QStringLiteral("&Registrierung aufheben"))
+  // Hidden from users; whoever may change the options sees them, to register modules after an update.
+  addAction(administration, QStringLiteral("ActRegister"), QStringLiteral("&Module registrieren"), Right::Optionen)
+      ->setVisible(false);
+  addAction(administration, QStringLiteral("ActUnregister"), QStringLiteral("&Registrierung aufheben"), Right::Optionen)
       ->setVisible(false);
   addAction(administration, QStringLiteral("ActDisplay"), QStringLiteral("&Optionen..."), Right::Optionen);
 
@@ -245,7 +251,7 @@ void TDlgMain::buildMenu()
   screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);
   screen("ActBeratungsart", std::type_identity<TDlgBeratungsart>{}, true);
   on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
-  // Both stay hidden; they are reachable only where the menu shows them.
+  // Both show only to whoever may use them (UpdateActions).
   for (const auto& [name, mode] : {std::pair{"ActRegister", TDlgModulRegistrierung::Mode::Register},
                                    std::pair{"ActUnregister", TDlgModulRegistrierung::Mode::Unregister}}) {
     m_available.insert(QString::fromLatin1(name));
@@ -259,8 +265,16 @@ void TDlgMain::buildMenu()
 
 TComponentRegistry TDlgMain::componentRegistry() const
 {
+  return ProgramComponentRegistry();
+}
+
+TComponentRegistry TDlgMain::ProgramComponentRegistry()
+{
+  TGlobalState* gs = TGlobalState::Current();
+  if (!gs)
+    throw EFrameworkException(QStringLiteral("Kein Globalstate vorhanden"));
   return TComponentRegistry(ModuleFolder.isEmpty() ? TComponentRegistry::defaultModuleFolder() : ModuleFolder,
-                            TComponentRegistry::defaultRegistryFile(m_globalState->AppDataFolder()));
+                            TComponentRegistry::defaultRegistryFile(gs->AppDataFolder()));
 }
 
 void TDlgMain::registerModulesOnFirstStart()
@@ -299,6 +313,8 @@ void TDlgMain::UpdateActions()
       enabled = enabled && m_localToServer;
     else if (name == QLatin1String("ActDBConfig"))
       enabled = enabled && !loggedIn;
+    if (name == QLatin1String("ActRegister") || name == QLatin1String("ActUnregister"))
+      action->setVisible(enabled);
     action->setEnabled(enabled);
   }
 }

@@ -48,6 +48,9 @@ public:
   static inline bool LoginOnFirstShow = true;
   // The folder of the plug-in modules; empty: "Server" beside the program.
   static inline QString ModuleFolder;
+  // The component registry of the program: its module folder and the registry
+  // file in the settings folder of the global state.
+  static TComponentRegistry ProgramComponentRegistry();
 
   // Ends the program without the backup question (the system asked it to end).
   void CloseWithoutQuestions();

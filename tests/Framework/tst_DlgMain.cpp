@@ -95,7 +95,7 @@ private slots:
       QVERIFY2(a->isEnabled() == usable.contains(a->objectName()), qPrintable(a->objectName()));
       tagged += TDlgBase::RightCode(a) != velmora::Right::KeinRecht;
     }
-    QCOMPARE(tagged, 18);
+    QCOMPARE(tagged, 20);
     for (const char* hidden : {"ActRegister", "ActUnregister", "ActPerformance"})
       QVERIFY(!w.Action(hidden)->isVisible());
     QCOMPARE(TDlgBase::RightCode(w.Action("ActKlienten")), velmora::Right::Klienten);
