@@ -91,7 +91,7 @@ def page(ws, landscape, footer_left, footer_centre, title_rows=None):
 
 
 def kartei_persondaten(ws):
-    widths(ws, {"A": 2, "B": 24, "C": 11, "D": 15, "E": 2, "F": 15, "G": 9, "H": 9, "I": 12, "J": 14, "K": 15})
+    widths(ws, {"A": 2, "B": 24, "C": 11, "D": 15, "E": 2, "F": 15, "G": 9, "H": 9, "I": 15, "J": 14, "K": 15})
     label(ws, "B1", "Bitte gut leserlich ausfüllen. Alle Angaben unterliegen der Verschwiegenheit; "
                     "der Teil ab Zeile 29 wird von der Beraterin bzw. dem Berater ausgefüllt.",
           font=font(9, italic=True))
@@ -259,7 +259,7 @@ def gruppenliste(path, participants=30, dates=20):
     ws.title = "Tabelle1"
     first_date = 14  # column N
     last_date = first_date + dates - 1  # column AG
-    widths(ws, {"A": 2, "B": 4, "C": 1, "D": 18, "E": 16, "F": 9, "G": 16, "H": 24, "I": 10, "J": 2, "K": 2,
+    widths(ws, {"A": 2, "B": 4, "C": 1, "D": 18, "E": 16, "F": 9, "G": 16, "H": 24, "I": 10, "J": 3, "K": 8,
                 "L": 9, "M": 16})
     for col in range(first_date, last_date + 1):
         ws.column_dimensions[get_column_letter(col)].width = 6.5
@@ -273,13 +273,13 @@ def gruppenliste(path, participants=30, dates=20):
         field(ws, value_ref, to)
 
     pair("B5", "E5", "Gruppenart:", "F5")
-    pair("H5", "I5", "Gruppe:")
+    pair("H5", "I5", "Gruppe:", "K5")
     pair("B7", "E7", "Laufzeit von:")
     pair("F7", "G7", "bis:")
-    pair("H7", "I7", "Wochentage:")
-    pair("H8", "I8", "Uhrzeit:")
+    pair("H7", "I7", "Wochentage:", "K7")
+    pair("H8", "I8", "Uhrzeit:", "K8")
     pair("B9", "E9", "Gruppenleitung:", "F9")
-    pair("H9", "I9", "Namenskürzel:")
+    pair("H9", "I9", "Namenskürzel:", "K9")
     pair("L5", "M5", "Art:")
     pair("L8", "M8", "Leitung:")
     for ref in ("F7", "H5", "H7", "H8", "H9"):

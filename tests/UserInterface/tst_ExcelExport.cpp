@@ -68,6 +68,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
   f.write(bytes);
 }
 
+// Keeps a copy of a filled workbook for a look when VELMORA_SCREENSHOTS names a folder.
+void keep(const QString& path, const QString& name)
+{
+  const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+  if (!folder.isEmpty()) {
+    QFile::remove(folder + "/" + name);
+    QFile::copy(path, folder + "/" + name);
+  }
+}
+
 const QString kStammblattVorlage = ":/vorlagen/Klientenstammblatt.xlsx";
 const QString kGruppenlisteVorlage = ":/vorlagen/Gruppenliste.xlsx";
 
@@ -165,6 +175,7 @@ private slots:
     for (int i = 39; i >= 0; --i)  // any order: the sheet lists them by date
       k.Sitzungsliste << contact(i);
     const QString path = k.Ausfuellen(kStammblattVorlage, freshFolder("vierzig"));
+    keep(path, "klientenstammblatt.xlsx");
     QCOMPARE(QFileInfo(path).fileName(), QString("Klientenstammblatt 0815.xlsx"));
     const QMap<QString, Sheet> book = readWorkbook(path);
     QCOMPARE(book.keys(), (QStringList{"Ber-Ther-dokumentation", "Kartei-Persondaten", "Tabelle3"}));
@@ -335,6 +346,7 @@ private slots:
           g.Anwesenheit << qMakePair(i, j);
 
     const QString path = g.Ausfuellen(kGruppenlisteVorlage, freshFolder("gruppe"));
+    keep(path, "gruppenliste.xlsx");
     QCOMPARE(QFileInfo(path).fileName(), QString("Gruppenliste Achtsamkeit SS_24.xlsx"));
     const Sheet s = readWorkbook(path)["Tabelle1"];
     const QList<std::pair<const char*, QVariant>> head = {{"E5", "Selbsterfahrung"},
