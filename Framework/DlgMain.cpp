@@ -22,6 +22,7 @@
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgTerminart.h"
+#include "UserInterface/ExportVorlagen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,6 +77,13 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   layout->addWidget(m_displayArea, 1);
   buildMenu();
   registerModulesOnFirstStart();
+  // Nothing installs the export templates either: the program puts its own
+  // into the template folders that hold none. Without them only the exports fail.
+  try {
+    velmora::InstallBuiltInTemplates(m_globalState->TemplateFolder());
+  } catch (const std::exception& e) {
+    qWarning("%s", e.what());
+  }
 
   m_layer = std::make_unique<TDatabaseLayerIBX>();
   TDatabaseLayer::SetCurrent(m_layer.get());

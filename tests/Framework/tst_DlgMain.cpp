@@ -70,6 +70,8 @@ private slots:
     const TIniFile ini(m_folder.filePath("global.ini"));
     QCOMPARE(ini.ReadString("Database", "Path"), m_folder.filePath("velmora.fdb"));
     QCOMPARE(ini.ReadString("Database", "Server"), QString());
+    for (const char* vorlage : {"Klientenstammdaten/Klientenstammblatt.xlsx", "Gruppenliste/Gruppenliste.xlsx"})
+      QVERIFY2(QFile::exists(m_folder.filePath(QString("Vorlagen/") + vorlage)), vorlage);
     QCOMPARE(w.windowTitle(), QString("Verwaltungsprogramm für die Orvanum"));
 
     w.show();

@@ -23,6 +23,7 @@
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgModulRegistrierung.h"
+#include "UserInterface/DlgSelectExportVorlage.h"
 #include "UserInterface/DlgTerminart.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
@@ -432,6 +433,20 @@ class TestLayout : public QObject {
            TComponentRegistry registry(m_modules.path(), m_folder.filePath(QStringLiteral("komponenten.reg")));
            auto dlg = std::make_unique<TDlgModulRegistrierung>(registry, TDlgModulRegistrierung::Mode::Register, owner);
            dlg->Initialize();
+           return dlg;
+         }},
+        {QStringLiteral("excel-export"),
+         [this](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           const QString folder = m_folder.filePath(QStringLiteral("Exportvorlagen"));
+           QDir().mkpath(folder);
+           for (const char* name :
+                {"Klientenstammblatt.xlsx", "Klientenstammblatt mit Studienverlauf.xlsx", "Alt.xls"}) {
+             QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+             if (!file.open(QIODevice::WriteOnly))
+               qFatal("cannot write %s", name);
+           }
+           auto dlg = TDlgBase::Create<TDlgSelectExportVorlage>(owner);
+           dlg->SetSourceFolder(folder);
            return dlg;
          }},
     };
