@@ -934,33 +934,30 @@ void TDlgGridBase::doDelete()
 
 // --- clipboard ------------------------------------------------------------------
 
-namespace {
-QList<QStringList> listRows(const TDlgGridBase& screen)
+QList<QStringList> TDlgGridBase::ExportRows() const
 {
   QList<QStringList> rows;
   QStringList header;
-  for (const TGridColumnInfo& c : screen.GridInfo())
+  for (const TGridColumnInfo& c : m_gridInfo)
     header << c.Caption;
   rows << header;
-  TDlgGridBase& s = const_cast<TDlgGridBase&>(screen);
-  for (int r = 0; r < s.BOList().Count(); ++r) {
+  for (int r = 0; r < m_list.Count(); ++r) {
     QStringList row;
-    for (int c = 0; c < screen.GridInfo().size(); ++c)
-      row << screen.GetCellText(*s.BOList().Items(r), c);
+    for (int c = 0; c < m_gridInfo.size(); ++c)
+      row << GetCellText(*m_list.Items(r), c);
     rows << row;
   }
   return rows;
 }
-}  // namespace
 
 QString TDlgGridBase::GetListAsText() const
 {
-  return TableToText(listRows(*this));
+  return TableToText(ExportRows());
 }
 
 QString TDlgGridBase::GetListAsHtml() const
 {
-  return TableToHtml(listRows(*this));
+  return TableToHtml(ExportRows());
 }
 
 void TDlgGridBase::CopyToClipboard() const

@@ -86,6 +86,8 @@ public:
 protected:
   void customEvent(QEvent* event) override;
   virtual void SelectionChanged();
+  // The filter of the pick list, for selectors that narrow it.
+  TEnumerateFilterBase* SelectorFilter() const { return m_selectorFilter.get(); }
 
 private:
   void selectorHasChanged();
@@ -212,6 +214,9 @@ public:
   virtual void ShowInfo(const QString& text);
   QString GetListAsText() const;
   QString GetListAsHtml() const;
+  // The rows of the text and HTML export, the header first: the grid as it
+  // shows by default; a page may export other columns.
+  virtual QList<QStringList> ExportRows() const;
 
   void Initialize() override;
   int GetEmbeddedWindowCount() const override { return 2; }

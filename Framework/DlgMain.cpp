@@ -21,8 +21,11 @@
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgModulRegistrierung.h"
+#include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgTerminart.h"
 #include "UserInterface/ExportVorlagen.h"
+#include "UserInterface/DlgVeranstaltung.h"
+#include "UserInterface/DlgWorkshop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,6 +112,11 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
   m_pageController.Add<TDlgAuswertungen>(QStringLiteral("&Auswertungen"), &evaluationIcon,
                                          velmora::Right::Auswertungen);
+  const QIcon outreachIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
+  m_pageController.Add<TDlgVeranstaltungKontakt>(QStringLiteral("&Veranstaltung"), &outreachIcon,
+                                                 velmora::Right::Veranstaltung);
+  m_pageController.Add<TDlgStudienChecker>(QStringLiteral("&18plus"), &outreachIcon, velmora::Right::Achtzehnplus);
+  m_pageController.Add<TDlgWorkshopKontakt>(QStringLiteral("&Workshops"), &outreachIcon, velmora::Right::Workshops);
   m_pageController.RegisterTabControl(m_pageSelector);
   connect(m_pageSelector, &QTabBar::currentChanged, this, [this](int i) { onTabChanged(i); });
 

@@ -30,3 +30,20 @@ void TEnumerateFilterAnsichtBase::CreateInit(const TBOBase* selector, TActiveSta
   DatumVon = von;
   DatumBis = bis;
 }
+
+TFilterStudienchecker::TFilterStudienchecker()
+    : DatumVon(QDate::currentDate().year(), 1, 1), DatumBis(QDate::currentDate().year(), 12, 31)
+{
+  AddData("DatumVon", &DatumVon);
+  AddData("DatumBis", &DatumBis);
+}
+
+void TFilterStudienchecker::SetFrom(const TFilterStudienchecker& other)
+{
+  DatumVon = other.DatumVon;
+  DatumBis = other.DatumBis;
+  Betreuer = other.Betreuer;
+  Thema = other.Thema;
+  Beratungsarten = other.Beratungsarten;
+  Schule = other.Schule;
+}

@@ -2,6 +2,8 @@
 
 #include "Framework/DataObject.h"
 
+#include <QList>
+#include <QStringList>
 #include <memory>
 
 // A filter says which rows an enumeration returns: its class selects the
@@ -93,4 +95,22 @@ class TEnumerateRechte : public TEnumerateFilterBase {
 public:
   TEnumerateRechte() { AddData("AnwenderId", &AnwenderId); }
   int AnwenderId = -1;
+};
+
+// Study-checker entries of a period, kept when counsellor, theme, kind of
+// counselling and school are among the chosen ones (an empty school text
+// stands for entries without a school).
+class TFilterStudienchecker : public TEnumerateFilterBase {
+  VELMORA_DATA_CLASS(TFilterStudienchecker, TEnumerateFilterBase, "Filters")
+
+public:
+  TFilterStudienchecker();
+  // Copies dates and lists.
+  void SetFrom(const TFilterStudienchecker& other);
+  QDate DatumVon;
+  QDate DatumBis;
+  QList<int> Betreuer;
+  QList<int> Thema;
+  QList<int> Beratungsarten;
+  QStringList Schule;
 };

@@ -3,10 +3,16 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
+#include "BusinessObjects/BOStudienChecker.h"
+#include "BusinessObjects/BOVeranstaltung.h"
+#include "BusinessObjects/BOWorkshop.h"
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
 #include "Persistence/DatamoduleKataloge.h"
+#include "Persistence/DatamoduleStudienChecker.h"
+#include "Persistence/DatamoduleVeranstaltung.h"
+#include "Persistence/DatamoduleWorkshop.h"
 
 void RegisterDataModules(TDatabaseLayer& layer)
 {
@@ -25,4 +31,10 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOBetreuer, TDMBetreuer>();
   layer.Add<TBOAnwender, TDMAnwender, TDMBerechtigungAssoc>();
   layer.Add<TBOBerechtigung, TDMBerechtigungBO>();
+  layer.Add<TBOWorkshopTermin, TDMWorkshopTermin>();
+  layer.Add<TBOWorkshopKontakt, TDMWorkshopKontakt>();
+  layer.Add<TBOVeranstaltungTermin, TDMVeranstaltungTermin>();
+  layer.Add<TBOVeranstaltungKontakt, TDMVeranstaltungKontakt>();
+  layer.Add<TBOStudienChecker, TDMStudienChecker>();
+  layer.Add<TBOSchule, TDMSchule>();
 }

@@ -4,6 +4,8 @@
 // fits its control, grid headers fit their columns, and Tab follows the reading
 // order. A new screen joins the list in screens().
 #include "BusinessObjects/BOKataloge.h"
+#include "BusinessObjects/BOVeranstaltung.h"
+#include "BusinessObjects/BOWorkshop.h"
 #include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/DlgAnwender.h"
@@ -24,7 +26,10 @@
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgSelectExportVorlage.h"
+#include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgTerminart.h"
+#include "UserInterface/DlgVeranstaltung.h"
+#include "UserInterface/DlgWorkshop.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
@@ -420,6 +425,45 @@ class TestLayout : public QObject {
            dlg->Detail()->WriteBO(fakultaet);
            return dlg;
          }},
+        screen<TDlgWorkshopKontakt>(QStringLiteral("workshops")),
+        screen<TDlgVeranstaltungKontakt>(QStringLiteral("veranstaltungen")),
+        screen<TDlgStudienChecker>(QStringLiteral("18plus")),
+        {QStringLiteral("workshoptermin"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgDetailContainer>(owner);
+           dlg->setObjectName(QStringLiteral("DlgWorkshopTermin3"));
+           dlg->setWindowTitle(QStringLiteral("Workshoptermin"));
+           auto detail = std::make_unique<TDlgWorkshopTerminDetail>(dlg.get());
+           detail->SetInternalBO(std::make_unique<TBOWorkshopTermin>());
+           dlg->SetDetail(std::move(detail));
+           dlg->Detail()->LoadFromDatabase();
+           TBOWorkshopTermin termin;
+           termin.Name = QStringLiteral("Prüfungsangst bewältigen");
+           termin.Datum = QDate(2024, 3, 15);
+           termin.BetreuerId = 1;
+           termin.ThemaId = 2;
+           termin.IstAktiv = true;
+           dlg->Detail()->WriteBO(termin);
+           return dlg;
+         }},
+        {QStringLiteral("veranstaltungstermin"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgDetailContainer>(owner);
+           dlg->setObjectName(QStringLiteral("DlgVeranstaltungsTermin3"));
+           dlg->setWindowTitle(QStringLiteral("Veranstaltungstermin"));
+           auto detail = std::make_unique<TDlgVeranstaltungTerminDetail>(dlg.get());
+           detail->SetInternalBO(std::make_unique<TBOVeranstaltungTermin>());
+           dlg->SetDetail(std::move(detail));
+           dlg->Detail()->LoadFromDatabase();
+           TBOVeranstaltungTermin termin;
+           termin.Name = QStringLiteral("Infostand Studienmesse");
+           termin.BetreuerId = 1;
+           termin.Einheit = 2;
+           termin.IstAktiv = true;
+           termin.Anmerkung = QStringLiteral("Halle B, Stand 12");
+           dlg->Detail()->WriteBO(termin);
+           return dlg;
+         }},
         {QStringLiteral("automatische-sicherung"),
          [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
            auto dlg = TDlgBase::Create<TDlgAutoBackup>(owner);
@@ -518,6 +562,20 @@ private slots:
          "(1, 'Dr. Katharina Berger', 1, 1, 'T')");
     exec(
         "insert into TerminArt (Id, Name, PosInList, Standard) values (6, 'Erstgespräch im Beratungszentrum', 6, 'F')");
+    // Outreach: one workshop, event date and study-checker session with their entries.
+    exec("insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) values "
+         "(1, 'Prüfungsangst bewältigen', 1, '2024-03-15', 'T', 1, 1)");
+    exec("insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+         "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, Status) values (1, 1, 2, 22, 3, 12, 1, 0, 1, 'W')");
+    exec("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, Anmerkung, IstAktiv) "
+         "values (1, 'Infostand Studienmesse', 1, '2024-10-01', 2, 1, 'Halle B, Stand 12', 'T')");
+    exec("insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, AnzahlMaennlich, AnzahlWeiblich, "
+         "AnzahlDivers, AnzahlKeineAngabe, KlientAlter, Anmerkung, BeratungsartId, ThemaId, Status) values "
+         "(1, 1, 14, 21, 0, 3, 19, 'viele Fragen zur Zulassung', 1, 2, 'W')");
+    exec(QStringLiteral("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
+                        "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values "
+                        "(1, '%1', 'Bundesrealgymnasium Klagenfurt', 2, 17, 11, 13, 1, 0, 1, 1, 2)")
+             .arg(QDate::currentDate().toString(Qt::ISODate)));
 
     m_emptyDb.emplace();
     m_emptyDm = std::make_unique<TDMMain>();
