@@ -63,8 +63,11 @@ public:
 
   // Backup into / restore from a file as the server sees it; messages collect
   // the service's output and end with "Fertig". A backup file on this computer
-  // is readable by its owner only. A restore closes the program's connection
-  // and reopens it afterwards, also when it failed.
+  // is readable by its owner only, and a failed backup leaves none behind. A
+  // restore first restores the file into a probe beside the database and
+  // replaces the database only when that succeeded; it closes the program's
+  // connection for the replacement and reopens it afterwards, also when it
+  // failed.
   void MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback = {});
   void MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback = {});
 

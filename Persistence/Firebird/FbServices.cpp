@@ -49,9 +49,13 @@ public:
   }
 
   // Reads the job's output line by line until it ends. A failed job reports its
-  // error through the status of the last query.
-  void readLines(const Services::LineCallback& onLine)
+  // error through the status of a query, except a restore from a file that
+  // breaks off: the job asks for the next volume on the engine's console and
+  // ends as if it had succeeded. So a job has succeeded only when one of its
+  // lines holds the message with which it closes (the output is verbose).
+  void readLines(const Services::LineCallback& onLine, const QLatin1String& closing, const QString& unfinished)
   {
+    bool closed = false;
     const unsigned char request[] = {isc_info_svc_line};
     unsigned char buffer[16384];
     for (;;) {
@@ -68,8 +72,10 @@ public:
           p += 2;
           if (len > 0) {
             gotLine = true;
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(p), int(len));
+            closed = closed || line.contains(closing);
             if (onLine)
-              onLine(QString::fromUtf8(reinterpret_cast<const char*>(p), int(len)));
+              onLine(line);
           }
           p += len;
         } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
@@ -79,8 +85,10 @@ public:
         }
       }
       if (!gotLine)
-        return;
+        break;
     }
+    if (!closed)
+      throw Error(Error::Kind::General, unfinished);
   }
 
 private:
@@ -113,7 +121,8 @@ void Services::backup(const ConnectionParams& database, const QString& backupFil
   spb->insertInt(st, isc_spb_options, isc_spb_bkp_ignore_limbo);
   spb.status.check();
   job.start(spb.get());
-  job.readLines(onLine);
+  job.readLines(onLine, QLatin1String("closing file, committing, and finishing"),
+                QStringLiteral("Die Sicherung ist nicht zu Ende gelaufen."));
 }
 
 void Services::restore(const QString& backupFile, const ConnectionParams& database, const LineCallback& onLine)
@@ -128,7 +137,9 @@ void Services::restore(const QString& backupFile, const ConnectionParams& databa
   spb->insertInt(st, isc_spb_options, isc_spb_res_replace | isc_spb_res_use_all_space);
   spb.status.check();
   job.start(spb.get());
-  job.readLines(onLine);
+  job.readLines(onLine, QLatin1String("finishing, closing, and going home"),
+                QStringLiteral("Die Wiederherstellung ist nicht zu Ende gelaufen: die Sicherungsdatei ist "
+                               "unvollständig oder beschädigt."));
 }
 
 }  // namespace fb

@@ -9,7 +9,9 @@ namespace fb {
 
 // Backup and restore through the engine's service manager: the embedded
 // engine for a local database, the server's service manager otherwise.
-// Each output line of the job is handed to the callback as it arrives.
+// Each output line of the job is handed to the callback as it arrives. A job
+// that does not close as it should is a failure (fb::Error), also where the
+// engine reports none.
 class Services {
 public:
   using LineCallback = std::function<void(const QString& line)>;

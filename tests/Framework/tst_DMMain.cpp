@@ -7,8 +7,11 @@
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "support/TestDatabase.h"
+#include "tools/DataGenerator/DataGenerator.h"
 
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 class TestDMMain : public QObject {
   Q_OBJECT
@@ -260,6 +263,136 @@ private slots:
     QVERIFY(dm.IsConnected());
     dm.StartTransaction();
     dm.Commit();
+  }
+
+  // Every table of a filled database comes back with all its rows, also into a new file.
+  void restoreIntoANewFileKeepsEveryRow()
+  {
+    const test::TempDatabase db;
+    {
+      fb::Database fill;
+      fill.attach(db.params());
+      datagen::Options small;
+      small.clients = 120;
+      small.sessions = 500;
+      small.years = 2;
+      small.lastYear = 2023;
+      datagen::generate(fill, small);
+    }
+    TDMMain dm;
+    connectTo(dm, db.params());
+    const QList<QStringList> before = test::tableSizes(dm.Database());
+    int filled = 0;
+    for (const QStringList& table : before)
+      filled += table[1].toLongLong() > 0;
+    QVERIFY2(filled >= 20, qPrintable(QString::number(filled)));
+
+    const QString file = db.folder() + "/Sicherung vom Montag.gbk";
+    QStringList msgs;
+    dm.MakeBackup(file, msgs);
+
+    TDMMain copy;
+    copy.SetDBPath(db.folder() + "/kopie.fdb");
+    copy.SetDBUsername("SYSDBA");
+    copy.MakeRestore(file, msgs);
+    QVERIFY(copy.IsConnected());
+    QCOMPARE(test::tableSizes(copy.Database()), before);
+    QCOMPARE(msgs.last(), QString("Fertig"));
+    QVERIFY(!QFile::exists(copy.DBPath() + ".wiederherstellung"));  // the probe is gone
+  }
+
+  // A backup file that breaks off restores up to its end; it must fail
+  // before it replaces anything, and the program works on as before.
+  void truncatedBackupLeavesTheDatabaseAsItWas()
+  {
+    const test::TempDatabase db;
+    TDMMain dm;
+    connectTo(dm, db.params());
+    {
+      TTransactionGuard transaction(dm);
+      fb::Query(dm.Transaction(), "insert into Thema (Id, Name, PosInList) values (500, 'Wache', 1)").execute();
+      transaction.commit();
+    }
+    QFile::setPermissions(db.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QList<QStringList> before = test::tableSizes(dm.Database());
+    const QString file = db.folder() + "/ganz.gbk";
+    QStringList msgs;
+    dm.MakeBackup(file, msgs);
+    QFile whole(file);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QString half = db.folder() + "/halb.gbk";
+    QFile broken(half);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(whole.read(whole.size() / 2));
+    broken.close();
+
+    QString error;
+    try {
+      dm.MakeRestore(half, msgs);
+    } catch (const fb::Error& e) {
+      error = e.message();
+    }
+    QVERIFY2(error.contains("unvollständig"), qPrintable(error));
+    QVERIFY(msgs.size() > 10);  // the lines up to the break stay in the log
+    QVERIFY(msgs.last() != "Fertig");
+    QVERIFY(dm.IsConnected());
+    QCOMPARE(test::tableSizes(dm.Database()), before);
+    QVERIFY(!QFile::exists(db.path() + ".wiederherstellung"));
+
+    // The whole file replaces the database, which stays private.
+    {
+      TTransactionGuard transaction(dm);
+      fb::Query(dm.Transaction(), "delete from Thema where Id = 500").execute();
+      transaction.commit();
+    }
+    dm.MakeRestore(file, msgs);
+    QVERIFY(dm.IsConnected());
+    QCOMPARE(test::tableSizes(dm.Database()), before);
+    QCOMPARE(QFile::permissions(db.path()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+
+  // The disk fills up in the middle of a backup (here: a file size limit for
+  // this process, in which the embedded engine writes): the backup fails with
+  // the engine's message and leaves no file that could be taken for a backup,
+  // also where an older backup of that name stood.
+  void backupThatBreaksOffLeavesNoFile_data()
+  {
+    QTest::addColumn<bool>("olderBackup");
+    QTest::newRow("new file") << false;
+    QTest::newRow("over an older backup") << true;
+  }
+
+  void backupThatBreaksOffLeavesNoFile()
+  {
+    QFETCH(bool, olderBackup);
+    const test::TempDatabase db;
+    TDMMain dm;
+    connectTo(dm, db.params());
+    const QString file = db.folder() + "/Sicherung.gbk";
+    QStringList msgs;
+    if (olderBackup)
+      dm.MakeBackup(file, msgs);
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 40000;  // a part of the backup file; the database is only read
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString error;
+    try {
+      dm.MakeBackup(file, msgs);
+    } catch (const fb::Error& e) {
+      error = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(error.contains("disk space"), qPrintable(error));
+    QVERIFY(msgs.size() > 3);  // the lines up to the break
+    QVERIFY(msgs.last() != "Fertig");
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(dm.IsConnected());
   }
 
   void firstStartCreatesLocalDatabase()
