@@ -3,10 +3,13 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
+#include "BusinessObjects/BOKlient.h"
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
 #include "Persistence/DatamoduleKataloge.h"
+#include "Persistence/DatamoduleKlient.h"
+#include "Persistence/DatamoduleKlientInfo.h"
 
 void RegisterDataModules(TDatabaseLayer& layer)
 {
@@ -25,4 +28,17 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOBetreuer, TDMBetreuer>();
   layer.Add<TBOAnwender, TDMAnwender, TDMBerechtigungAssoc>();
   layer.Add<TBOBerechtigung, TDMBerechtigungBO>();
+  layer.Add<TBOKlientFull, TDMEinzelklient>();
+  layer.Add<TBOKlientForList, TDMKlientForList>();
+  layer.Add<TBOKlientShort, TDMKlientShort>();
+  layer.Add<TBOGewaehltesStudium, TDMGewaehltesStudium>();
+  layer.Add<TBOSitzung, TDMSitzung>();
+  layer.Add<TBOHauptThema, TDMHauptThema>();
+  layer.Add<TBOLookupVorname, TDMLookupVorname>();
+  layer.Add<TBOLookupStaatsbuergerschaft, TDMLookupStaatsbuergerschaft>();
+  layer.Add<TBOLookupStrasse, TDMLookupStrasse>();
+  layer.Add<TBOLookupAnmerkung, TDMLookupAnmerkung>();
+  layer.Add<TBOLookupMethode, TDMLookupMethode>();
+  layer.Add<TBOKlientLetzterBetreuer, TDMKlientLetzterBetreuer>();
+  layer.Add<TBOStudentStudienrichtungen, TDMStudentStudienrichtungen>();
 }
