@@ -20,6 +20,7 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
+#include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgTerminart.h"
@@ -256,6 +257,7 @@ void TDlgMain::buildMenu()
   screen("ActDisplay", std::type_identity<TDlgOptions>{}, true);
   screen("ActPerformance", std::type_identity<TDlgPerformanceMonitor>{}, false);
   screen("ActBerechtigungen", std::type_identity<TDlgBerechtigung>{}, false);
+  screen("ActKlienten", std::type_identity<TDlgKlientListe>{}, true);
   screen("ActFamilienstand", std::type_identity<TDlgFamilienstand>{}, false);
   screen("ActOrt", std::type_identity<TDlgOrt>{}, false);
   screen("ActStudienrichtung", std::type_identity<TDlgStudienrichtungen>{}, false);

@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextCursor>
 #include <QValidator>
 #include <stdexcept>
 
@@ -263,4 +266,63 @@ void LimitToColumn(QLineEdit* edit, int maxCharacters)
   // QLineEdit's own limit would cut pasted text silently; the validator refuses it whole.
   edit->setMaxLength(32767);
   edit->setValidator(new TColumnLengthValidator(maxCharacters, edit));
+}
+
+namespace {
+
+// Remembers the memo's last text within the limit and returns to it.
+class TMemoLimit : public QObject {
+public:
+  TMemoLimit(QPlainTextEdit* memo, int maxCharacters) : QObject(memo), m_memo(memo), m_max(maxCharacters)
+  {
+    m_accepted = memo->toPlainText();
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { check(); });
+  }
+
+private:
+  void check()
+  {
+    const QString text = m_memo->toPlainText();
+    if (CharacterCount(text) <= m_max) {
+      m_accepted = text;
+      return;
+    }
+    const int position = qMin(int(m_memo->textCursor().position()), int(m_accepted.size()));
+    const QSignalBlocker block(m_memo);
+    m_memo->setPlainText(m_accepted);
+    QTextCursor cursor = m_memo->textCursor();
+    cursor.setPosition(position);
+    m_memo->setTextCursor(cursor);
+    QApplication::beep();
+  }
+
+  QPlainTextEdit* m_memo;
+  int m_max;
+  QString m_accepted;
+};
+
+}  // namespace
+
+void LimitToColumn(QPlainTextEdit* memo, int maxCharacters)
+{
+  new TMemoLimit(memo, maxCharacters);
+}
+
+void SetupDateEdit(QLineEdit* edit, TDateChecker* checker)
+{
+  LimitToColumn(edit, 10);
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    if (!text.contains(QLatin1Char(',')))
+      return;
+    const int position = edit->cursorPosition();
+    edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+    edit->setCursorPosition(position);
+  });
+  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, checker] {
+    try {
+      checker->CheckEdit(edit);
+    } catch (const std::exception& e) {
+      QMessageBox::critical(edit->window(), edit->window()->windowTitle(), QString::fromUtf8(e.what()));
+    }
+  });
 }

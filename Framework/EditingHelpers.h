@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QTableView;
 
 // Completes and checks typed dates: "1.3." is the 1 March of this year, "15" the
@@ -51,6 +52,14 @@ void LimitToColumn(QLineEdit* edit, int maxCharacters);
 int CharacterCount(const QString& text);  // as the database counts them
 // How many characters an edit takes: its column's limit, else QLineEdit's own.
 int MaxCharacters(const QLineEdit* edit);
+
+// The same for a memo: a change that would exceed the limit is taken back.
+void LimitToColumn(QPlainTextEdit* memo, int maxCharacters);
+
+// A date field: ten characters, a typed comma becomes a full stop, and leaving
+// the field completes and colours the date with the checker (which must live
+// as long as the edit). An impossible date is reported where the field is.
+void SetupDateEdit(QLineEdit* edit, TDateChecker* checker);
 
 // Puts a list on the clipboard as plain text and as HTML at once.
 void SetClipboardTextAndHtml(const QString& text, const QString& html);

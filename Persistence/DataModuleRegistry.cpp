@@ -6,6 +6,7 @@
 #include "BusinessObjects/BOStudienChecker.h"
 #include "BusinessObjects/BOVeranstaltung.h"
 #include "BusinessObjects/BOWorkshop.h"
+#include "BusinessObjects/BOKlient.h"
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
@@ -13,6 +14,8 @@
 #include "Persistence/DatamoduleStudienChecker.h"
 #include "Persistence/DatamoduleVeranstaltung.h"
 #include "Persistence/DatamoduleWorkshop.h"
+#include "Persistence/DatamoduleKlient.h"
+#include "Persistence/DatamoduleKlientInfo.h"
 
 void RegisterDataModules(TDatabaseLayer& layer)
 {
@@ -37,4 +40,17 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOVeranstaltungKontakt, TDMVeranstaltungKontakt>();
   layer.Add<TBOStudienChecker, TDMStudienChecker>();
   layer.Add<TBOSchule, TDMSchule>();
+  layer.Add<TBOKlientFull, TDMEinzelklient>();
+  layer.Add<TBOKlientForList, TDMKlientForList>();
+  layer.Add<TBOKlientShort, TDMKlientShort>();
+  layer.Add<TBOGewaehltesStudium, TDMGewaehltesStudium>();
+  layer.Add<TBOSitzung, TDMSitzung>();
+  layer.Add<TBOHauptThema, TDMHauptThema>();
+  layer.Add<TBOLookupVorname, TDMLookupVorname>();
+  layer.Add<TBOLookupStaatsbuergerschaft, TDMLookupStaatsbuergerschaft>();
+  layer.Add<TBOLookupStrasse, TDMLookupStrasse>();
+  layer.Add<TBOLookupAnmerkung, TDMLookupAnmerkung>();
+  layer.Add<TBOLookupMethode, TDMLookupMethode>();
+  layer.Add<TBOKlientLetzterBetreuer, TDMKlientLetzterBetreuer>();
+  layer.Add<TBOStudentStudienrichtungen, TDMStudentStudienrichtungen>();
 }

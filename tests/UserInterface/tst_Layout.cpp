@@ -24,6 +24,11 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
+#include "UserInterface/DlgKlientInfo.h"
+#include "UserInterface/DlgKlientLetzterBetreuer.h"
+#include "UserInterface/DlgKlientListe.h"
+#include "UserInterface/DlgKlientQuickCreate.h"
+#include "UserInterface/DlgKlientStammdaten.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgSelectExportVorlage.h"
 #include "UserInterface/DlgStudienChecker.h"
@@ -361,6 +366,17 @@ class TestLayout : public QObject {
     return {name, [](QWidget* owner) -> std::unique_ptr<TDlgBase> { return TDlgBase::Create<T>(owner); }};
   }
 
+  // The client's master data on one of its pages.
+  static TScreen klientenstammdaten(const QString& name, int page)
+  {
+    return {name, [page](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto dlg = TDlgBase::Create<TDlgKlientStammdaten>(owner);
+              dlg->SetKlientId(1);
+              dlg->SetPageIndex(page);
+              return dlg;
+            }};
+  }
+
   // Every screen of the program. A new screen joins here.
   QList<TScreen> screens()
   {
@@ -462,6 +478,34 @@ class TestLayout : public QObject {
            termin.IstAktiv = true;
            termin.Anmerkung = QStringLiteral("Halle B, Stand 12");
            dlg->Detail()->WriteBO(termin);
+           return dlg;
+         }},
+        klientenstammdaten(QStringLiteral("klientenstammdaten-person"), 0),
+        klientenstammdaten(QStringLiteral("klientenstammdaten-studium"), 1),
+        klientenstammdaten(QStringLiteral("klientenstammdaten-sonstiges"), 2),
+        klientenstammdaten(QStringLiteral("klientenstammdaten-sitzungen"), 3),
+        screen<TDlgKlientQuickCreate>(QStringLiteral("klienten-schnellanlage")),
+        {QStringLiteral("inaktive-klienten"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgActivateInactiveKlients>(owner);
+           TBOList found;
+           TDlgActivateInactiveKlients::FindInactive(QStringLiteral("Öz"), found);
+           dlg->SetKlienten(found);
+           return dlg;
+         }},
+        screen<TDlgKlientListe>(QStringLiteral("klientenliste")),
+        {QStringLiteral("klientensuche"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgKlientenSuche>(owner);
+           dlg->edPattern->setText(QStringLiteral("öz"));
+           dlg->Search();
+           return dlg;
+         }},
+        {QStringLiteral("klientenauswahl-letzter-betreuer"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgKlientLetzterBetreuer>(owner);
+           dlg->edNachname->setText(QStringLiteral("Öz"));
+           dlg->Refresh();
            return dlg;
          }},
         {QStringLiteral("automatische-sicherung"),
@@ -576,6 +620,21 @@ private slots:
                         "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values "
                         "(1, '%1', 'Bundesrealgymnasium Klagenfurt', 2, 17, 11, 13, 1, 0, 1, 1, 2)")
              .arg(QDate::currentDate().toString(Qt::ISODate)));
+    exec("insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, StudiumBeginn, "
+         "DefaultBetreuerId, FamilienstandId, Nummer, Nachname, Vorname, Strasse, OrtId, Staatsbuergerschaft, "
+         "Telefonnummer, EMail, Ziel, Wechsel, Pseudonym, Passwort, Hinweis) values (1, 'w', '2003-02-28', "
+         "'2025-02-03', 'S', 'T', '2023-10-01', 1, 1, '2025/4711', 'Öztürk-Schönberger', 'Ayşe Maria', "
+         "'Universitätsstraße 65', 1, 'Österreich', '0664 1234567', 'ayse@example.org', 1, 1, 'Lila', "
+         "'Sonnenblume', 'nur vormittags')");
+    exec("insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, Nummer, Nachname, Vorname, "
+         "Passwort) values (2, 'm', '2001-05-04', '2024-10-01', 'W', 'F', '17', 'Özdemir', 'Mehmet', '')");
+    exec("insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, IstPflichtkombination) "
+         "values (1, 1, 1, 'T', 'F')");
+    exec("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung, "
+         "TerminartId) values (1, 1, 1, 1, 1, 2, '2025-03-12', 'Erstgespräch', 1)");
+    exec("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
+         "values (1, 'Termin', 1, 1, 3, 1, '2025-04-02', 'T')");
+    exec("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 1)");
 
     m_emptyDb.emplace();
     m_emptyDm = std::make_unique<TDMMain>();
