@@ -551,7 +551,7 @@ void TDlgGridBase::RefreshData()
 void TDlgGridBase::AfterReconnect()
 {
   // Typed values stay, and can be saved now; a list that failed to load loads again.
-  if (m_listState != TListState::Loaded && !GetDataInDlgIsDirty() && m_initialized)
+  if (m_listState != TListState::Loaded && !GetDataInDlgIsDirty() && m_initialized && isVisible())
     RefreshData();
 }
 
