@@ -9,16 +9,40 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
 
 namespace {
+
+// Sizes a control as its style asks for its content (the tabs of a tab bar).
+class TPRResizeToHint : public TPRResizeBase {
+public:
+  using TPRResizeBase::TPRResizeBase;
+  void DoAlign() override { c()->resize(c()->sizeHint()); }
+};
+
+// Makes a panel as high as its lowest child reaches, field panels in several rows included.
+class TPRSurroundRows : public TPRBase {
+public:
+  TPRSurroundRows(QWidget* panel, int offset) : TPRBase(panel, offset) {}
+  void DoAlign() override
+  {
+    int bottom = 0;
+    for (const QWidget* child : c()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (!child->isHidden())
+        bottom = qMax(bottom, child->geometry().bottom() + 1);
+    c()->resize(c()->width(), bottom + m_offset);
+  }
+};
 
 bool readInt(const QLineEdit* edit, int& value)
 {
@@ -83,9 +107,32 @@ void UseDateChecker(QLineEdit* edit, std::shared_ptr<TDateChecker> checker)
   edit->installEventFilter(new DateFieldFilter(edit, std::move(checker)));
 }
 
+void TPRResizeComboToItems::DoAlign()
+{
+  auto* combo = qobject_cast<QComboBox*>(c());
+  if (!combo)
+    return;
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i)
+    widest = qMax(widest, textExtent(c(), combo->itemText(i)).width());
+  const int em = textExtent(c(), QStringLiteral("M")).width();
+  const int scrollBar = c()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, c());
+  const int w = qBound(m_minEms * em, widest + scrollBar, m_maxEms * em);
+  const QStyleOptionComboBox opt = [&] {
+    QStyleOptionComboBox o;
+    o.initFrom(combo);
+    o.editable = combo->isEditable();
+    return o;
+  }();
+  c()->resize(combo->style()
+                  ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(w, combo->fontMetrics().height()), combo)
+                  .width(),
+              combo->sizeHint().height());
+}
+
 QLabel* NewHinweisLabel(QWidget* parent)
 {
-  auto* label = new QLabel(parent);
+  auto* label = new TElidedLabel(parent);
   label->setObjectName(QStringLiteral("lblHinweis"));
   label->setTextFormat(Qt::PlainText);
   QPalette palette = label->palette();
@@ -152,6 +199,35 @@ void TElidedLabel::paintEvent(QPaintEvent*)
 
 TDlgKopfzahlListe::TDlgKopfzahlListe(QWidget* owner) : TDlgColumnSortableBase(owner) {}
 
+// Many columns: every one as wide as caption and cells need, the last one too,
+// so that the window grows to the whole list instead of squeezing the last column.
+void TDlgKopfzahlListe::Initialize()
+{
+  TDlgColumnSortableBase::Initialize();
+  Grid->horizontalHeader()->setStretchLastSection(false);
+}
+
+void TDlgKopfzahlListe::ReloadList()
+{
+  TDlgColumnSortableBase::ReloadList();
+  fitLastColumn();
+}
+
+void TDlgKopfzahlListe::changeEvent(QEvent* event)
+{
+  TDlgColumnSortableBase::changeEvent(event);
+  if (event->type() == QEvent::FontChange && !GridInfo().isEmpty())
+    fitLastColumn();
+}
+
+void TDlgKopfzahlListe::fitLastColumn()
+{
+  const int last = int(GridInfo().size()) - 1;
+  const int limit = 40 * Grid->fontMetrics().averageCharWidth();
+  const int cells = qMin(static_cast<QAbstractItemView*>(Grid)->sizeHintForColumn(last), limit);
+  Grid->setColumnWidth(last, qMax(cells, Grid->horizontalHeader()->sectionSizeHint(last)));
+}
+
 QString TDlgKopfzahlListe::Text(const QVariant& value)
 {
   if (value.typeId() == QMetaType::QDate)
@@ -165,6 +241,7 @@ void TDlgKopfzahlListe::AddColumn(const QString& caption, Qt::Alignment alignmen
   c.Caption = caption;
   c.Alignment = alignment;
   c.Sortable = true;
+  c.Width = 30;  // widened to caption and cells when the list loads
   c.Ascending = [value](const TBOBase* a, const TBOBase* b) {
     const QVariant x = value(*a), y = value(*b);
     if (x.typeId() == QMetaType::QString)
@@ -218,6 +295,7 @@ TDlgTerminSelector::TDlgTerminSelector(QWidget* owner) : TDlgSelectorBase(owner)
   tcAktivitaet->setObjectName(QStringLiteral("tcAktivitaet"));
   tcAktivitaet->setDrawBase(false);
   tcAktivitaet->setExpanding(false);
+  tcAktivitaet->setUsesScrollButtons(false);
   for (const char* tab : {"Aktiv", "Inaktiv", "Alle"})
     tcAktivitaet->addTab(QString::fromUtf8(tab));
   connect(tcAktivitaet, &QTabBar::currentChanged, this, [this](int tab) { Guarded([&] { activityChanged(tab); }); });
@@ -257,7 +335,7 @@ TDlgTerminSelector::TDlgTerminSelector(QWidget* owner) : TDlgSelectorBase(owner)
   // the lines about the date below it.
   TPositionManager& pm = PositionManager();
   pm.Clear();
-  pm.AddRule<TPRResizeTabControl>(tcAktivitaet, 5);
+  pm.AddRule<TPRResizeToHint>(tcAktivitaet);
   pm.AddRule<TPRSnapTo>(tcAktivitaet, TSnapTo::stTop, 2);
   pm.AddRule<TPRResizeButton>(lblSelector, 0);
   pm.AddRule<TPRSnapTo>(lblSelector, TSnapTo::stLeft, 5);
@@ -485,7 +563,7 @@ QComboBox* TDlgKopfzahlDetail::AddCombo(const QString& caption, const char* name
   connect(box, &QComboBox::currentIndexChanged, this, [this] { changed(); });
   if (editable)
     connect(box, &QComboBox::editTextChanged, this, [this] { changed(); });
-  PositionManager().AddRule<TPRResizeComboBoxWidth>(box, emWidth);
+  PositionManager().AddRule<TPRResizeComboToItems>(box, emWidth, 2 * emWidth);
   AddFeld(caption, box);
   return box;
 }
@@ -497,13 +575,25 @@ void TDlgKopfzahlDetail::FinishLayout(QWidget* buttonOfLast, const QList<QPair<Q
   pm.AddRule<TPRExtent>(pnFelder, TExtendTo::xHorizontalTotal, nullptr, 0);
   pm.AddRule<TPRSnapTo>(pnFelder, TSnapTo::stTop, 0);
   QWidget* previous = nullptr;
-  for (QWidget* panel : m_felder) {
+  QWidget* rowAbove = nullptr;  // the first field of the row above
+  QWidget* rowStart = nullptr;
+  for (int i = 0; i < m_felder.size(); ++i) {
+    QWidget* panel = m_felder[i];
     const bool last = panel == m_felder.last();
-    if (previous)
+    if (m_rowStarts.contains(i)) {
+      rowAbove = rowStart;
+      previous = nullptr;
+    }
+    if (previous) {
       pm.AddRule<TPRPosition>(panel, TPosition::isRightOf, previous, 8);
-    else
+    } else {
       pm.AddRule<TPRSnapTo>(panel, TSnapTo::stLeft, 2);
-    pm.AddRule<TPRSnapTo>(panel, TSnapTo::stTop, 2);
+      rowStart = panel;
+    }
+    if (rowAbove)
+      pm.AddRule<TPRPosition>(panel, TPosition::isBelowOf, rowAbove, 4);
+    else
+      pm.AddRule<TPRSnapTo>(panel, TSnapTo::stTop, 0);
     pm.AddRule<TPRSurround>(panel, last ? TSurroundDirections(sdVertical) : sdHorizontal | sdVertical, 1);
     previous = panel;
   }
@@ -521,7 +611,7 @@ void TDlgKopfzahlDetail::FinishLayout(QWidget* buttonOfLast, const QList<QPair<Q
     pm.AddRule<TPRExtent>(lastControl, TExtendTo::xHorizontalTotal, nullptr, 1);
   }
   pm.AddRule<TPRSurround>(lastPanel, sdVertical, 1);
-  pm.AddRule<TPRSurroundSubPanels>(pnFelder, sdVertical, 2);
+  pm.AddRule<TPRSurroundRows>(pnFelder, 2);
   QWidget* above = pnFelder;
   for (const auto& [label, control] : below) {
     label->setParent(pnBase);

@@ -36,6 +36,18 @@ int ZahlAusFeld(const QLineEdit* edit);
 // and colours the date (the checker is shared with whoever reads the field).
 void UseDateChecker(QLineEdit* edit, std::shared_ptr<TDateChecker> checker);
 
+// Sizes a combo box to its widest entry, between minEms and maxEms letters "M".
+class TPRResizeComboToItems : public TPRResizeBase {
+public:
+  TPRResizeComboToItems(QWidget* combo, int minEms, int maxEms)
+      : TPRResizeBase(combo), m_minEms(minEms), m_maxEms(maxEms)
+  {}
+  void DoAlign() override;
+
+private:
+  int m_minEms, m_maxEms;
+};
+
 // The line in red below an entry that says why the input cannot be taken yet.
 QLabel* NewHinweisLabel(QWidget* parent);
 
@@ -70,6 +82,8 @@ class TDlgKopfzahlListe : public TDlgColumnSortableBase {
 public:
   using TValue = std::function<QVariant(const TBOBase&)>;
   explicit TDlgKopfzahlListe(QWidget* owner = nullptr);
+  void Initialize() override;
+  void ReloadList() override;
   QString GetCellText(const TBOBase& bo, int column) const override;
   void SetInputStatus(InputStatus status) override;
   // A value as a cell or an export shows it (dates in the short format).
@@ -82,10 +96,12 @@ protected:
   {
     return [f](const TBOBase& bo) { return QVariant(f(static_cast<const BO&>(bo))); };
   }
+  void changeEvent(QEvent* event) override;
   // The export: a header of the captions, a row of the values per entry.
   QList<QStringList> Export(const QStringList& captions, const QList<TValue>& values) const;
 
 private:
+  void fitLastColumn();
   QList<TValue> m_values;
 };
 
@@ -184,6 +200,8 @@ protected:
   QWidget* AddFeld(const QString& caption, QWidget* control);
   QLineEdit* AddZahl(const QString& caption, const char* name, int chars);
   QComboBox* AddCombo(const QString& caption, const char* name, int emWidth, bool editable = false);
+  // The next field starts a second row below the first.
+  void NextRow() { m_rowStarts << int(m_felder.size()); }
   // Lays out the row; the last field takes the rest of the width (with an
   // optional button right of its control). Controls below the row, each with
   // its caption above it, take the full width.
@@ -197,6 +215,7 @@ protected:
 
 private:
   QList<QWidget*> m_felder;
+  QList<int> m_rowStarts;                  // indices of the fields that begin a row
   QHash<const QWidget*, QString> m_namen;  // the shown caption of each field
   bool m_editing = false;
 };

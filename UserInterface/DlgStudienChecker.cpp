@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -80,47 +81,44 @@ TDlgStudienCheckerSelector::TDlgStudienCheckerSelector(QWidget* owner)
   lbSchulen = addList("lbSchulen", QStringLiteral("Schulen"), QStringLiteral("Schulen"));
   lbBeratungsarten = addList("lbBeratungsarten", QStringLiteral("Beratungsarten"), QStringLiteral("Beratungsarten"));
 
-  // The period at the left, the four lists beside each other, each with its
-  // caption above and its two buttons below.
+  // The period in the first row, the four lists in the next, each with its
+  // caption above and its two buttons below; Tab reads row by row.
   TPositionManager& pm = PositionManager();
   pm.Clear();
-  pm.AddRule<TPRResizeButton>(m_captions[0], 0);
-  pm.AddRule<TPRSnapTo>(m_captions[0], TSnapTo::stTop, 8);
-  pm.AddRule<TPRPosition>(lbBetreuer, TPosition::isBelowOf, m_captions[0], 3);
-  pm.AddRule<TPRResizeButton>(lblVon, 0);
-  pm.AddRule<TPRSnapTo>(lblVon, TSnapTo::stLeft, 5);
-  pm.AddRule<TPRAlignment>(lblVon, TAlignment::isTopAlignedWith, m_captions[0]);
-  pm.AddRule<TPRResizeComboBoxWidth>(edVon, 8);
-  pm.AddRule<TPRSnapTo>(edVon, TSnapTo::stLeft, 5);
-  pm.AddRule<TPRAlignment>(edVon, TAlignment::isTopAlignedWith, lbBetreuer);
-  pm.AddRule<TPRResizeButton>(lblBis, 0);
-  pm.AddRule<TPRSnapTo>(lblBis, TSnapTo::stLeft, 5);
-  pm.AddRule<TPRPosition>(lblBis, TPosition::isBelowOf, edVon, 6);
-  pm.AddRule<TPRResizeComboBoxWidth>(edBis, 8);
-  pm.AddRule<TPRSnapTo>(edBis, TSnapTo::stLeft, 5);
-  pm.AddRule<TPRPosition>(edBis, TPosition::isBelowOf, lblBis, 2);
-  QWidget* above = edBis;
+  QWidget* left = nullptr;
+  for (auto [label, edit] : {std::pair{lblVon, edVon}, std::pair{lblBis, edBis}}) {
+    pm.AddRule<TPRResizeButton>(label, 0);
+    pm.AddRule<TPRResizeComboBoxWidth>(edit, 8);
+    if (left)
+      pm.AddRule<TPRPosition>(label, TPosition::isRightOf, left, 10);
+    else
+      pm.AddRule<TPRSnapTo>(label, TSnapTo::stLeft, 5);
+    pm.AddRule<TPRSnapTo>(edit, TSnapTo::stTop, 5);
+    pm.AddRule<TPRPosition>(edit, TPosition::isRightOf, label, 5);
+    pm.AddRule<TPRAlignment>(label, TAlignment::isTopAlignedWith, edit);
+    left = edit;
+  }
   for (QPushButton* b : {btnAktuell, btnVorjahr}) {
     pm.AddRule<TPRResizeButton>(b, 5);
-    pm.AddRule<TPRResizeReference>(b, edBis, TDimension::dWidth);
-    pm.AddRule<TPRSnapTo>(b, TSnapTo::stLeft, 5);
-    pm.AddRule<TPRPosition>(b, TPosition::isBelowOf, above, b == btnAktuell ? 10 : 6);
-    above = b;
+    pm.AddRule<TPRPosition>(b, TPosition::isRightOf, left, b == btnAktuell ? 19 : 6);
+    pm.AddRule<TPRAlignment>(b, TAlignment::isTopAlignedWith, edVon);
+    left = b;
   }
-  QWidget* left = edVon;
+  left = nullptr;
   for (int i = 0; i < m_lists.size(); ++i) {
     QListWidget* list = m_lists[i];
-    pm.AddRule<TPRResizeListbox>(list, 7, 9, 14);
-    pm.AddRule<TPRPosition>(list, TPosition::isRightOf, left, 10);
-    if (i > 0) {
-      pm.AddRule<TPRAlignment>(list, TAlignment::isTopAlignedWith, lbBetreuer);
-      pm.AddRule<TPRResizeButton>(m_captions[i], 0);
-      pm.AddRule<TPRAlignment>(m_captions[i], TAlignment::isTopAlignedWith, m_captions[0]);
-    }
+    pm.AddRule<TPRResizeButton>(m_captions[i], 0);
+    pm.AddRule<TPRPosition>(m_captions[i], TPosition::isBelowOf, edVon, 8);
+    pm.AddRule<TPRResizeListbox>(list, 7, 10, 14);
+    if (left)
+      pm.AddRule<TPRPosition>(list, TPosition::isRightOf, left, 10);
+    else
+      pm.AddRule<TPRSnapTo>(list, TSnapTo::stLeft, 5);
+    pm.AddRule<TPRPosition>(list, TPosition::isBelowOf, m_captions[i], 3);
     pm.AddRule<TPRAlignment>(m_captions[i], TAlignment::isLeftAlignedWith, list);
     auto [alle, keine] = m_buttons[i];
-    pm.AddRule<TPRResizeButton>(alle, 10);
-    pm.AddRule<TPRResizeButton>(keine, 10);
+    pm.AddRule<TPRResizeButton>(alle, 4);
+    pm.AddRule<TPRResizeButton>(keine, 4);
     pm.AddRule<TPRPosition>(alle, TPosition::isBelowOf, list, 5);
     pm.AddRule<TPRAlignment>(alle, TAlignment::isLeftAlignedWith, list);
     pm.AddRule<TPRPosition>(keine, TPosition::isRightOf, alle, 5);
@@ -139,12 +137,15 @@ QListWidget* TDlgStudienCheckerSelector::addList(const char* name, const QString
   list->setObjectName(QString::fromLatin1(name));
   label->setBuddy(list);
   connect(list, &QListWidget::itemChanged, SelectionTimer, qOverload<>(&QTimer::start));
-  auto* alle = new QPushButton(QStringLiteral("Alle"), this);
+  // Tool buttons: two of them fit below a list.
+  auto* alle = new QToolButton(this);
+  alle->setText(QStringLiteral("Alle"));
   alle->setToolTip(QStringLiteral("Alle %1 auswählen").arg(what));
-  auto* keine = new QPushButton(QStringLiteral("Keine"), this);
+  auto* keine = new QToolButton(this);
+  keine->setText(QStringLiteral("Keine"));
   keine->setToolTip(QStringLiteral("Alle %1 abwählen").arg(what));
   for (auto [button, state] : {std::pair{alle, Qt::Checked}, std::pair{keine, Qt::Unchecked}})
-    connect(button, &QPushButton::clicked, this, [this, list, state] {
+    connect(button, &QToolButton::clicked, this, [this, list, state] {
       for (int i = 0; i < list->count(); ++i)
         list->item(i)->setCheckState(state);
       SelectionTimer->start();
@@ -239,6 +240,7 @@ TDlgStudienCheckerDetail::TDlgStudienCheckerDetail(QWidget* owner)
   edAlter = AddZahl(QStringLiteral("&Alter"), "edAlter", 2);
   AddKopfzahlen(
       {QStringLiteral("Anz &M"), QStringLiteral("Anz &W"), QStringLiteral("An&z D"), QStringLiteral("Anz &N")});
+  NextRow();
   edBetreuer = AddCombo(QStringLiteral("&Betreuer"), "edBetreuer", 10);
   edSchule = AddCombo(QStringLiteral("&Schule"), "edSchule", 10, true);
   LimitToColumn(edSchule->lineEdit(), 255);

@@ -7,6 +7,7 @@
 
 class QListWidget;
 class QPushButton;
+class QToolButton;
 class TDateChecker;
 class TFilterStudienchecker;
 
@@ -45,7 +46,7 @@ private:
   std::shared_ptr<TDateChecker> m_checkBis;
   QList<QListWidget*> m_lists;
   QList<QLabel*> m_captions;
-  QList<QPair<QPushButton*, QPushButton*>> m_buttons;  // "Alle", "Keine"
+  QList<QPair<QToolButton*, QToolButton*>> m_buttons;  // "Alle", "Keine"
 };
 
 // One session: date, units, age, head counts, counsellor, school, theme, kind.

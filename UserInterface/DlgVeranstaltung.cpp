@@ -41,7 +41,7 @@ TDlgVeranstaltungTerminDetail::TDlgVeranstaltungTerminDetail(QWidget* owner)
   connect(edName, &QLineEdit::textChanged, this, [this] { changed(); });
   TPositionManager& pm = PositionManager();
   pm.AddRule<TPRResizeComboBoxWidth>(edDatum, 8);
-  pm.AddRule<TPRResizeComboBoxWidth>(edBetreuer, 12);
+  pm.AddRule<TPRResizeComboToItems>(edBetreuer, 10, 20);
   pm.AddRule<TPRResizeComboBoxWidth>(edEinheit, 3);
   pm.AddRule<TPRResizeCheckBox>(edAktiv);
   placeRightOfName({edDatum, edBetreuer, edEinheit, edAktiv},

@@ -41,8 +41,8 @@ TDlgWorkshopTerminDetail::TDlgWorkshopTerminDetail(QWidget* owner)
     connect(box, &QComboBox::currentIndexChanged, this, [this] { notifyChanged(); });
   TPositionManager& pm = PositionManager();
   pm.AddRule<TPRResizeComboBoxWidth>(edDatum, 8);
-  pm.AddRule<TPRResizeComboBoxWidth>(edBetreuer, 12);
-  pm.AddRule<TPRResizeComboBoxWidth>(edThema, 12);
+  pm.AddRule<TPRResizeComboToItems>(edBetreuer, 10, 20);
+  pm.AddRule<TPRResizeComboToItems>(edThema, 10, 20);
   pm.AddRule<TPRResizeCheckBox>(edAktiv);
   placeRightOfName({edDatum, edBetreuer, edThema, edAktiv},
                    {QStringLiteral("&Datum"), QStringLiteral("&Betreuer"), QStringLiteral("&Thema"), QString()});
