@@ -174,7 +174,7 @@ private slots:
       bool usable;  // its screen exists and the menu shows it
     };
     const Entry entries[] = {
-        {"ActKlienten", Right::Klienten, false},
+        {"ActKlienten", Right::Klienten, true},
         {"ActFamilienstand", Right::Familienstaende, true},
         {"ActOrt", Right::Orte, true},
         {"ActStudienrichtung", Right::Studienrichtungen, true},

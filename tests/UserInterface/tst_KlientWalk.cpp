@@ -1,0 +1,179 @@
+// A new user's way through the client screens of the whole program, offscreen
+// on the embedded database it creates on the first start: the first
+// administrator creates a counsellor, a client quickly from a typed name, lets
+// the client leave and come back without a second record, fills the whole
+// record from the client list and finds everything again.
+#include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
+#include "Framework/DlgLogIn.h"
+#include "Framework/DlgMain.h"
+#include "Framework/GlobalState.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgKlientInfo.h"
+#include "UserInterface/DlgKlientListe.h"
+#include "UserInterface/DlgKlientQuickCreate.h"
+#include "UserInterface/DlgKlientStammdaten.h"
+#include "support/GuiHelpers.h"
+#include "support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestKlientWalk : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_folder;
+  std::unique_ptr<TDlgMain> m_main;
+
+  static QString value(const QString& sql)
+  {
+    QString v;
+    TDatabaseLayer& layer = *TDatabaseLayer::Current();
+    layer.Execute([&] {
+      fb::Query q(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off);
+      fb::Cursor cursor(q);
+      v = q.eof() ? QString() : q.field(0).asText().trimmed();
+    });
+    return v;
+  }
+  static void exec(const QString& sql)
+  {
+    TDatabaseLayer& layer = *TDatabaseLayer::Current();
+    layer.Execute(
+        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
+  }
+  // Opens the client list from the menu, narrows it to the name and edits the one client left.
+  void editFromList(const QString& nachname, const std::function<void(TDlgKlientStammdaten*)>& edit)
+  {
+    test::whenModal<TDlgKlientListe>([nachname, edit](TDlgKlientListe* list) {
+      QVERIFY(QTest::qWaitFor([&] { return list->Model().rowCount() > 0; }, 10000));
+      list->edNachname->setText(nachname);
+      QCOMPARE(list->Model().rowCount(), 1);
+      test::whenModal<TDlgKlientStammdaten>([edit](TDlgKlientStammdaten* d) {
+        QVERIFY(QTest::qWaitFor([&] { return d->Person()->isVisible(); }, 10000));
+        edit(d);
+      });
+      list->btnBearbeiten->click();
+      list->btnSchliessen->click();
+    });
+    m_main->Action("ActKlienten")->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+
+private slots:
+  void initTestCase()
+  {
+    TDlgMain::LoginOnFirstShow = false;
+    m_main = std::make_unique<TDlgMain>(m_folder.path());
+    m_main->show();
+    QTRY_VERIFY(m_main->PageController().ActivePage());
+    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
+      dlg->edUsername->setText("chefin");
+      dlg->edPassword->setText("Geheim-1");
+      dlg->edPasswordRepeat->setText("Geheim-1");
+      dlg->btnLogIn->click();
+    });
+    m_main->LogIn();
+    QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("chefin"));
+  }
+
+  void cleanupTestCase()
+  {
+    m_main->CloseWithoutQuestions();
+    m_main.reset();
+  }
+
+  void newUserWalk()
+  {
+    QVERIFY(m_main->Action("ActKlienten")->isEnabled());
+    // The administrator enters a counsellor.
+    test::whenModal<TDlgBetreuer>([](TDlgBetreuer* screen) {
+      QVERIFY(QTest::qWaitFor([&] { return screen->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
+      screen->ActNew->trigger();
+      auto* detail = static_cast<TDlgBetreuerDetail*>(screen->DlgDetail());
+      detail->edName->setText("Anna Berger");
+      detail->edBetreuerArt->setCurrentIndex(0);
+      screen->ActAccept->trigger();
+      screen->ActCancel->trigger();
+      screen->reject();
+    });
+    m_main->Action("ActBetreuer")->trigger();
+    QCOMPARE(value("select count(*) from Betreuer where Name = 'Anna Berger'"), "1");
+
+    // A client quickly from what was typed into a client field (clients are shown by number).
+    QString typed = "Muster Eva:A-17";
+    test::whenModal<TDlgKlientQuickCreate>([](TDlgKlientQuickCreate* dlg) {
+      QCOMPARE(dlg->edName->text(), QString("Muster"));
+      QVERIFY(QTest::qWaitFor([&] { return dlg->edHauptbetreuer->count() > 0; }, 10000));
+      dlg->edGeburtsdatum->setText("1.1.2004");
+      dlg->edHauptbetreuer->setCurrentIndex(dlg->edHauptbetreuer->findText("Anna Berger"));
+      QVERIFY(dlg->btnOk->isEnabled());
+      dlg->btnOk->click();
+    });
+    const int id = TDlgActivateInactiveKlients::CreateNewClientAndGetId(
+        m_main.get(), typed, true, TDlgKlientBase::FactoryOf<TDlgKlientQuickCreate>());
+    QVERIFY(id > 0);
+    QCOMPARE(typed, QString("A-17"));
+
+    // She leaves: the record becomes inactive.
+    editFromList("Muster", [](TDlgKlientStammdaten* d) {
+      d->Person()->cbAktiv->setChecked(false);
+      d->btnOk->click();
+    });
+    QCOMPARE(value(QString("select IstAktiv from EinzelKlient where Id = %1").arg(id)), "F");
+
+    // She comes back: her name finds her, and no second record is made.
+    QString again = "Muster Eva";
+    test::whenModal<TDlgActivateInactiveKlients>([](TDlgActivateInactiveKlients* dlg) {
+      QCOMPARE(dlg->lbKlienten->count(), 1);
+      dlg->btnAktivieren->click();
+    });
+    QCOMPARE(TDlgActivateInactiveKlients::CreateNewClientAndGetId(m_main.get(), again, true,
+                                                                  TDlgKlientBase::FactoryOf<TDlgKlientQuickCreate>()),
+             id);
+    QCOMPARE(value("select count(*) from EinzelKlient"), "1");
+    QCOMPARE(value(QString("select IstAktiv from EinzelKlient where Id = %1").arg(id)), "T");
+
+    // The whole record: person, study and the rest, saved and found again.
+    exec("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Psychologie', 1)");
+    editFromList("Muster", [](TDlgKlientStammdaten* d) {
+      TDlgKlientPerson* p = d->Person();
+      p->edStaatsbuergerschaft->setEditText("Deutschland");
+      p->edPLZ->setEditText("9020");
+      p->edOrt->setEditText("Klagenfurt");
+      p->edTelefon->setPlainText("0664 1234567");
+      d->tcPages->setCurrentIndex(1);
+      auto* s = static_cast<TDlgKlientInfoStudium*>(d->Page(1));
+      s->edStatus->setCurrentIndex(TDlgKlientInfoStudium::stStudent);
+      s->edBeginnDatum->setText("1.10.2025");
+      s->edStudienrichtung->setEditText("Psychologie");
+      s->btnHinzufuegen->click();
+      d->tcPages->setCurrentIndex(2);
+      static_cast<TDlgKlientInfoSonstiges*>(d->Page(2))->mmAnmerkungen->setPlainText("kommt über die ÖH");
+      QVERIFY2(d->btnOk->isEnabled(), qPrintable(d->IncompletePages()));
+      d->btnOk->click();
+    });
+    editFromList("Muster", [](TDlgKlientStammdaten* d) {
+      QCOMPARE(d->Person()->edStaatsbuergerschaft->currentText(), QString("Deutschland"));
+      QCOMPARE(d->Person()->edOrt->currentText(), QString("Klagenfurt"));
+      QCOMPARE(d->Person()->edTelefon->toPlainText(), QString("0664 1234567"));
+      auto* s = static_cast<TDlgKlientInfoStudium*>(d->Page(1));
+      QCOMPARE(s->edStatus->currentIndex(), int(TDlgKlientInfoStudium::stStudent));
+      QCOMPARE(s->lvStudien->topLevelItem(0)->text(0), QString("Psychologie"));
+      QCOMPARE(static_cast<TDlgKlientInfoSonstiges*>(d->Page(2))->mmAnmerkungen->toPlainText(),
+               QString("kommt über die ÖH"));
+      d->btnAbbrechen->click();
+    });
+  }
+};
+
+QTEST_MAIN(TestKlientWalk)
+#include "tst_KlientWalk.moc"
