@@ -152,12 +152,22 @@ void TDlgBackupRestore::browse()
 // The question before a restore replaces the database, or before a backup replaces a file.
 bool TDlgBackupRestore::confirm(const QString& file)
 {
+  // The engine would overwrite the database it is reading.
+  const QString database = GlobalState().DMMain()->DBPath();
+  if (m_mode == Mode::Backup &&
+      (file == database || (!fileOnOtherComputer() && QFileInfo::exists(file) &&
+                            QFileInfo(file).canonicalFilePath() == QFileInfo(database).canonicalFilePath()))) {
+    QMessageBox::warning(
+        this, windowTitle(),
+        QStringLiteral("%1 ist die Datenbank selbst. Bitte wählen Sie eine andere Sicherungsdatei.").arg(file));
+    return false;
+  }
   QString question;
   if (m_mode == Mode::Restore)
     question = QStringLiteral("Die Datenbank %1 wird durch den Inhalt der Sicherung %2 ersetzt. Alles, was seit "
                               "dieser Sicherung eingegeben wurde, geht verloren.\n\nWollen Sie die Datenbank "
                               "wiederherstellen?")
-                   .arg(GlobalState().DMMain()->DBPath(), file);
+                   .arg(database, file);
   else if (!fileOnOtherComputer() && QFileInfo::exists(file) && file != m_overwriteConfirmed)
     question =
         QStringLiteral("Die Datei %1 besteht bereits. Wollen Sie sie durch die neue Sicherung ersetzen?").arg(file);

@@ -202,6 +202,19 @@ private slots:
     QVERIFY(again.succeeded);
   }
 
+  // The database file itself is no place for its backup.
+  void noBackupOverTheDatabase()
+  {
+    const QList<QStringList> before = test::tableSizes(dmMain().Database());
+    const QString database = dmMain().DBPath();
+    const TRun backup = runFromMenu("ActBackup", database);
+    QVERIFY(!backup.succeeded);
+    QCOMPARE(backup.error, database + " ist die Datenbank selbst. Bitte wählen Sie eine andere Sicherungsdatei.");
+    QCOMPARE(backup.question, QString());
+    QVERIFY(dmMain().IsConnected());
+    QCOMPARE(test::tableSizes(dmMain().Database()), before);
+  }
+
   // A file that breaks off is reported as a failure, and nothing was replaced.
   void restoreOfATruncatedFileFails()
   {
