@@ -18,6 +18,7 @@
 #include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgAuswertungen.h"
 #include "UserInterface/DlgAutoBackup.h"
+#include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientListe.h"
@@ -269,6 +270,11 @@ void TDlgMain::buildMenu()
   screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);
   screen("ActBeratungsart", std::type_identity<TDlgBeratungsart>{}, true);
   on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
+  m_available.insert(QStringLiteral("ActBackup"));
+  on(QStringLiteral("ActBackup"),
+     [this] { TDlgBase::Execute<TDlgBackupRestore>(this, TDlgBackupRestore::Mode::Backup); });
+  m_available.insert(QStringLiteral("ActRestore"));
+  on(QStringLiteral("ActRestore"), [this] { restoreDatabase(); });
   // Both show only to whoever may use them (UpdateActions).
   for (const auto& [name, mode] : {std::pair{"ActRegister", TDlgModulRegistrierung::Mode::Register},
                                    std::pair{"ActUnregister", TDlgModulRegistrierung::Mode::Unregister}}) {
@@ -500,6 +506,50 @@ void TDlgMain::LoadFromDatabase()
 {
   if (TDlgBase* page = m_pageController.ActivePage())
     page->LoadFromDatabase();
+}
+
+void TDlgMain::restoreDatabase()
+{
+  bool started = false;
+  {
+    auto dlg = Create<TDlgBackupRestore>(this, TDlgBackupRestore::Mode::Restore);
+    dlg->exec();
+    started = dlg->RestoreStarted();
+  }
+  if (started)
+    AfterRestore();
+}
+
+void TDlgMain::AfterRestore()
+{
+  // The restored database has its own users and rights: the session goes on
+  // only for a user it knows under the same key and name, with the rights it
+  // holds there.
+  TBOAnwender& user = m_globalState->AktuellerAnwender();
+  if (user.Id() != -1) {
+    TBOAnwender restored;
+    restored.SetId(user.Id());
+    const bool connected = m_globalState->DMMain()->IsConnected();
+    if (connected && !Guarded([&] { m_layer->Execute([&] { m_layer->Load(restored); }); }))
+      restored.SetId(-1);
+    if (connected && restored.Id() != -1 && restored.Name == user.Name) {
+      m_globalState->SetCurrentUser(&restored);
+      UpdateRights();
+      m_pageController.UpdateRechte(m_globalState->Berechtigungen());
+    } else {
+      const QString name = user.Name;
+      logOut();
+      if (connected) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("Die wiederhergestellte Datenbank kennt den Anwender %1 nicht. "
+                                                "Bitte melden Sie sich an.")
+                                     .arg(name));
+        LogIn();
+      }
+    }
+  }
+  UpdateActions();
+  RefreshData();
 }
 
 bool TDlgMain::AutobackupOffered() const

@@ -42,6 +42,9 @@ public:
   void RunAutobackup();
   // The log of the last automatic backup; its last line tells whether it succeeded and where.
   const QStringList& AutobackupLog() const { return m_autobackupLog; }
+  // After a restore: the session goes on only for a user the restored database
+  // knows (same key and name), with its rights there; otherwise the login opens.
+  void AfterRestore();
   // Runs the login dialog; on success the window follows the user's rights and settings.
   void LogIn();
   // Whether the first showing runs the login (tests switch it off).
@@ -72,6 +75,7 @@ private:
   TComponentRegistry componentRegistry() const;
   void registerModulesOnFirstStart();
   void logOut();
+  void restoreDatabase();
   void onTabChanged(int index);
 
   std::unique_ptr<TGlobalState> m_globalState;

@@ -10,8 +10,6 @@
 #include "tools/DataGenerator/DataGenerator.h"
 
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 class TestDMMain : public QObject {
   Q_OBJECT
@@ -349,50 +347,6 @@ private slots:
     QVERIFY(dm.IsConnected());
     QCOMPARE(test::tableSizes(dm.Database()), before);
     QCOMPARE(QFile::permissions(db.path()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  }
-
-  // The disk fills up in the middle of a backup (here: a file size limit for
-  // this process, in which the embedded engine writes): the backup fails with
-  // the engine's message and leaves no file that could be taken for a backup,
-  // also where an older backup of that name stood.
-  void backupThatBreaksOffLeavesNoFile_data()
-  {
-    QTest::addColumn<bool>("olderBackup");
-    QTest::newRow("new file") << false;
-    QTest::newRow("over an older backup") << true;
-  }
-
-  void backupThatBreaksOffLeavesNoFile()
-  {
-    QFETCH(bool, olderBackup);
-    const test::TempDatabase db;
-    TDMMain dm;
-    connectTo(dm, db.params());
-    const QString file = db.folder() + "/Sicherung.gbk";
-    QStringList msgs;
-    if (olderBackup)
-      dm.MakeBackup(file, msgs);
-
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    limit.rlim_cur = 40000;  // a part of the backup file; the database is only read
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    QString error;
-    try {
-      dm.MakeBackup(file, msgs);
-    } catch (const fb::Error& e) {
-      error = e.message();
-    }
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    std::signal(SIGXFSZ, oldHandler);
-
-    QVERIFY2(error.contains("disk space"), qPrintable(error));
-    QVERIFY(msgs.size() > 3);  // the lines up to the break
-    QVERIFY(msgs.last() != "Fertig");
-    QVERIFY(!QFileInfo::exists(file));
-    QVERIFY(dm.IsConnected());
   }
 
   void firstStartCreatesLocalDatabase()

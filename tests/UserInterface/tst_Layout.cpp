@@ -22,6 +22,7 @@
 #include "Persistence/Firebird/FbQuery.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgAutoBackup.h"
+#include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientInfo.h"
@@ -513,6 +514,36 @@ class TestLayout : public QObject {
            auto dlg = TDlgBase::Create<TDlgAutoBackup>(owner);
            dlg->Messages() << QStringLiteral("Sicherung nach /var/lib/velmora/Sicherung 2024-05-01.fbk gestartet")
                            << QStringLiteral("Sicherung beendet");
+           dlg->Refresh();
+           return dlg;
+         }},
+        {QStringLiteral("sicherung"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgBackupRestore>(owner, TDlgBackupRestore::Mode::Backup);
+           const QString file = QStringLiteral("/home/beratung/Sicherungen/Velmora vom 1. Mai 2024.gbk");
+           dlg->edBackupFile->setText(file);
+           dlg->Messages() << QStringLiteral("gbak:readied database velmora.fdb for backup")
+                           << QStringLiteral("gbak:creating file ") + file
+                           << QStringLiteral("gbak:writing table EINZELKONTAKT")
+                           << QStringLiteral("gbak:   20000 records written")
+                           << QStringLiteral("gbak:closing file, committing, and finishing. 4915200 bytes written")
+                           << QStringLiteral("Fertig")
+                           << QStringLiteral("Die Sicherung wurde erfolgreich gespeichert: ") + file;
+           dlg->Refresh();
+           return dlg;
+         }},
+        {QStringLiteral("wiederherstellung"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgBackupRestore>(owner, TDlgBackupRestore::Mode::Restore);
+           const QString file = QStringLiteral("/home/beratung/Sicherungen/Velmora vom 1. Mai 2024.gbk");
+           dlg->edBackupFile->setText(file);
+           dlg->Messages() << QStringLiteral(
+                                  "Probe: die Sicherung wird nach /var/lib/velmora6/velmora.fdb.wiederherstellung "
+                                  "wiederhergestellt.")
+                           << QStringLiteral("gbak:opened file ") + file
+                           << QStringLiteral("gbak:restoring table EINZELKONTAKT")
+                           << QStringLiteral("Die Wiederherstellung aus ") + file +
+                                  QStringLiteral(" ist fehlgeschlagen.");
            dlg->Refresh();
            return dlg;
          }},
