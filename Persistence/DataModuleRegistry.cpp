@@ -3,10 +3,12 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
+#include "BusinessObjects/BOZuordnung.h"
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
 #include "Persistence/DatamoduleKataloge.h"
+#include "Persistence/DatamoduleZuordnung.h"
 
 void RegisterDataModules(TDatabaseLayer& layer)
 {
@@ -19,9 +21,11 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOOrt, TDMOrt>();
   layer.Add<TBOTerminart, TDMTerminArt>();
   layer.Add<TBOUniversitaet, TDMUniversitaet>();
-  layer.Add<TBOFakultaet, TDMFakultaet>();
+  layer.Add<TBOFakultaet, TDMFakultaet, TDMAssociationFakultaet>();
   layer.Add<TBOStudienrichtung, TDMStudienrichtung>();
-  layer.Add<TBOStudienrichtungsgruppe, TDMStudienrichtungsgruppe>();
+  layer.Add<TBOStudienrichtungsgruppe, TDMStudienrichtungsgruppe, TDMAssociationGruppe>();
+  layer.Add<TBOAlternativeKategorie, TDMAlternativeKategorie, TDMAssociationAlternative>();
+  layer.Add<TBOAlternativeZuordnung, TDMAlternativeZuordnung>();
   layer.Add<TBOBetreuer, TDMBetreuer>();
   layer.Add<TBOAnwender, TDMAnwender, TDMBerechtigungAssoc>();
   layer.Add<TBOBerechtigung, TDMBerechtigungBO>();
