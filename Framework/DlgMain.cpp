@@ -21,6 +21,7 @@
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgTerminart.h"
+#include "UserInterface/DlgZuordnungStudienrichtung.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -242,6 +243,7 @@ void TDlgMain::buildMenu()
   screen("ActStudienrichtungsgruppen", std::type_identity<TDlgStudienrichtungsgruppen>{}, false);
   screen("ActUniversitaet", std::type_identity<TDlgUniversitaet>{}, false);
   screen("ActFakultaet", std::type_identity<TDlgFakultaet>{}, false);
+  screen("ActZuordnung", std::type_identity<TDlgZuordnungStudienrichtung>{}, false);
   screen("ActBetreuer", std::type_identity<TDlgBetreuer>{}, true);
   screen("ActThema", std::type_identity<TDlgThema>{}, true);
   screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);
