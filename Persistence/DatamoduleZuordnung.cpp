@@ -150,14 +150,17 @@ TDMAssociationGruppe::TDMAssociationGruppe()
   FAssigned.SetSql(QStringLiteral("select S.Name, S.Id SubId\nfrom ZStudienrichtungStudiengruppe Z\n"
                                   "join Studienrichtung S on S.Id = Z.StudienrichtungId\nwhere\n"
                                   "  Z.StudienrichtungsgruppeId = :SelectorId;"));
-  FUnassigned.SetSql(QStringLiteral("select S.Name, S.Id SubId\nfrom Studienrichtung S\nwhere\n  (S.Id <> 0) and\n"
-                                    "  not (S.Id in (Select Z.StudienrichtungId\n"
-                                    "                from ZStudienrichtungStudiengruppe Z));"));
+  FUnassigned.SetSql(
+      QStringLiteral("select S.Name, S.Id SubId\nfrom Studienrichtung S\nwhere\n  (S.Id <> 0) and\n"
+                     "  not (S.Id in (Select Z.StudienrichtungId\n"
+                     "                from ZStudienrichtungStudiengruppe Z\n"
+                     "                join Studienrichtungsgruppe G on G.Id = Z.StudienrichtungsgruppeId));"));
   FAssign.SetSql(QStringLiteral("insert into ZStudienrichtungStudiengruppe\n"
                                 "  (StudienrichtungId, StudienrichtungsgruppeId)\n"
                                 "select cast(:SubId as integer), G.Id\nfrom Studienrichtungsgruppe G\n"
                                 "where G.Id = :SelectorId\n"
                                 "  and not exists (select 1 from ZStudienrichtungStudiengruppe Z\n"
+                                "                  join Studienrichtungsgruppe A on A.Id = Z.StudienrichtungsgruppeId\n"
                                 "                  where Z.StudienrichtungId = :SubId);"));
   FUnassign.SetSql(QStringLiteral("delete from ZStudienrichtungStudienGruppe\nwhere\n"
                                   "  StudienrichtungsgruppeId = :SelectorId\n  and\n  StudienrichtungId = :SubId;"));
@@ -172,10 +175,12 @@ TDMAssociationFakultaet::TDMAssociationFakultaet()
                                   "  Z.FakultaetId = :SelectorId;"));
   FUnassigned.SetSql(QStringLiteral("select S.Name, S.Id SubId\nfrom Studienrichtung S\nwhere\n  (S.Id <> 0) and\n"
                                     "  not (S.Id in (Select Z.StudienrichtungId\n"
-                                    "                from ZStudienrichtungFakultaet Z));"));
+                                    "                from ZStudienrichtungFakultaet Z\n"
+                                    "                join Fakultaet F on F.Id = Z.FakultaetId));"));
   FAssign.SetSql(QStringLiteral("insert into ZStudienrichtungFakultaet\n  (StudienrichtungId, FakultaetId)\n"
                                 "select cast(:SubId as integer), F.Id\nfrom Fakultaet F\nwhere F.Id = :SelectorId\n"
                                 "  and not exists (select 1 from ZStudienrichtungFakultaet Z\n"
+                                "                  join Fakultaet A on A.Id = Z.FakultaetId\n"
                                 "                  where Z.StudienrichtungId = :SubId);"));
   FUnassign.SetSql(QStringLiteral("delete from ZStudienrichtungFakultaet\nwhere\n  FakultaetId = :SelectorId\n"
                                   "  and\n  StudienrichtungId = :SubId;"));

@@ -43,7 +43,9 @@ private:
 // A field of study has at most one unit per grouping. The insert adds the
 // link only while the field has none there and the unit still exists, so
 // that two workstations cannot give it two units; when it adds nothing, the
-// assignment fails with its reason.
+// assignment fails with its reason. Links left behind by a deleted group or
+// faculty count for nothing (the evaluations join the unit too): their
+// fields are offered again.
 class TDMStudienrichtungAssociation : public TDMAssociationBase {
 protected:
   explicit TDMStudienrichtungAssociation(QString refusal) : m_refusal(std::move(refusal)) {}

@@ -359,6 +359,35 @@ private slots:
     QCOMPARE(texts(screen->lbNichtZugeordnet), (QStringList{"Biologie", "Mathematik"}));
   }
 
+  // The catalogues delete a group or faculty without its links; its fields
+  // are offered again and take another unit.
+  void fieldsOfADeletedUnitAreOfferedAgain_data()
+  {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("Gruppen") << int(TDlgZuordnungStudienrichtung::pgGruppen) << "Studienrichtungsgruppe"
+                             << "ZStudienrichtungStudiengruppe (StudienrichtungId, StudienrichtungsgruppeId)";
+    QTest::newRow("Fakultäten") << int(TDlgZuordnungStudienrichtung::pgFakultaeten) << "Fakultaet"
+                                << "ZStudienrichtungFakultaet (StudienrichtungId, FakultaetId)";
+  }
+
+  void fieldsOfADeletedUnitAreOfferedAgain()
+  {
+    QFETCH(int, page);
+    QFETCH(QString, table);
+    QFETCH(QString, unit);
+    exec({QString("insert into %1 values (11, 1)").arg(unit), QString("insert into %1 values (12, 2)").arg(unit),
+          QString("delete from %1 where Id = 1").arg(table)});
+    auto screen = shown();
+    screen->SelectPage(page);
+    QCOMPARE(texts(screen->lbNichtZugeordnet), (QStringList{"Biologie", "Mathematik", "Physik"}));
+    screen->lbKategorien->setCurrentRow(0);
+    select(screen->lbNichtZugeordnet, {"Physik"});
+    screen->ActAssign->trigger();
+    QCOMPARE(texts(screen->lbZugeordnet), (QStringList{"Chemie", "Physik"}));
+  }
+
   // Editing shows the stored flag: an inactive grouping stays inactive.
   void editKeepsAGroupingInactive()
   {
