@@ -625,6 +625,7 @@ void TDMAssociationBase::link(TQuery& query, const TAssocInfoBase& info, int sub
   q.setInt(QStringLiteral("SubId"), subId);
   TTransactionGuard transaction(*DMMain());
   q.execute();
+  Linked(query, q);
   transaction.commit();
 }
 

@@ -246,6 +246,9 @@ public:
   virtual void Unassociate(const TAssocInfoBase& info, int subId);
 
 protected:
+  // Runs in the link's transaction right after its statement; throwing undoes it.
+  virtual void Linked(const TQuery& /*statement*/, const fb::Query& /*executed*/) {}
+
   TQuery FAssigned;
   TQuery FUnassigned;
   TQuery FAssign;

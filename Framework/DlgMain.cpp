@@ -28,6 +28,7 @@
 #include "UserInterface/ExportVorlagen.h"
 #include "UserInterface/DlgVeranstaltung.h"
 #include "UserInterface/DlgWorkshop.h"
+#include "UserInterface/DlgZuordnungStudienrichtung.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -265,6 +266,7 @@ void TDlgMain::buildMenu()
   screen("ActStudienrichtungsgruppen", std::type_identity<TDlgStudienrichtungsgruppen>{}, false);
   screen("ActUniversitaet", std::type_identity<TDlgUniversitaet>{}, false);
   screen("ActFakultaet", std::type_identity<TDlgFakultaet>{}, false);
+  screen("ActZuordnung", std::type_identity<TDlgZuordnungStudienrichtung>{}, false);
   screen("ActBetreuer", std::type_identity<TDlgBetreuer>{}, true);
   screen("ActThema", std::type_identity<TDlgThema>{}, true);
   screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);

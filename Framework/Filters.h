@@ -76,6 +76,18 @@ VELMORA_SIMPLE_FILTER(TEnumerateByIsStandard, TEnumerateFilterBase)
 
 #undef VELMORA_SIMPLE_FILTER
 
+// The categories of one alternative grouping.
+class TEnumerateFilterAlternativeKategorie : public TEnumerateFilterBase {
+  VELMORA_DATA_CLASS(TEnumerateFilterAlternativeKategorie, TEnumerateFilterBase, "Filters")
+
+public:
+  explicit TEnumerateFilterAlternativeKategorie(int zuordnungsId = -1) : ZuordnungsId(zuordnungsId)
+  {
+    AddData("ZuordnungsId", &ZuordnungsId);
+  }
+  int ZuordnungsId;
+};
+
 class TEnumerateLogIn : public TEnumerateFilterBase {
   VELMORA_DATA_CLASS(TEnumerateLogIn, TEnumerateFilterBase, "Filters")
 

@@ -7,6 +7,7 @@
 #include "BusinessObjects/BOVeranstaltung.h"
 #include "BusinessObjects/BOWorkshop.h"
 #include "BusinessObjects/BOKlient.h"
+#include "BusinessObjects/BOZuordnung.h"
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
@@ -16,6 +17,7 @@
 #include "Persistence/DatamoduleWorkshop.h"
 #include "Persistence/DatamoduleKlient.h"
 #include "Persistence/DatamoduleKlientInfo.h"
+#include "Persistence/DatamoduleZuordnung.h"
 
 void RegisterDataModules(TDatabaseLayer& layer)
 {
@@ -28,9 +30,11 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOOrt, TDMOrt>();
   layer.Add<TBOTerminart, TDMTerminArt>();
   layer.Add<TBOUniversitaet, TDMUniversitaet>();
-  layer.Add<TBOFakultaet, TDMFakultaet>();
+  layer.Add<TBOFakultaet, TDMFakultaet, TDMAssociationFakultaet>();
   layer.Add<TBOStudienrichtung, TDMStudienrichtung>();
-  layer.Add<TBOStudienrichtungsgruppe, TDMStudienrichtungsgruppe>();
+  layer.Add<TBOStudienrichtungsgruppe, TDMStudienrichtungsgruppe, TDMAssociationGruppe>();
+  layer.Add<TBOAlternativeKategorie, TDMAlternativeKategorie, TDMAssociationAlternative>();
+  layer.Add<TBOAlternativeZuordnung, TDMAlternativeZuordnung>();
   layer.Add<TBOBetreuer, TDMBetreuer>();
   layer.Add<TBOAnwender, TDMAnwender, TDMBerechtigungAssoc>();
   layer.Add<TBOBerechtigung, TDMBerechtigungBO>();

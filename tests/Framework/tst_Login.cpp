@@ -181,7 +181,7 @@ private slots:
         {"ActStudienrichtungsgruppen", Right::Studienrichtungsgruppen, true},
         {"ActUniversitaet", Right::Universitaeten, true},
         {"ActFakultaet", Right::Fakultaeten, true},
-        {"ActZuordnung", Right::Zuordnung, false},
+        {"ActZuordnung", Right::Zuordnung, true},
         {"ActBetreuer", Right::Betreuer, true},
         {"ActThema", Right::Themen, true},
         {"ActGruppeArt", Right::Gruppenarten, true},

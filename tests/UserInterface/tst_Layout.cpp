@@ -36,17 +36,20 @@
 #include "UserInterface/DlgTerminart.h"
 #include "UserInterface/DlgVeranstaltung.h"
 #include "UserInterface/DlgWorkshop.h"
+#include "UserInterface/DlgZuordnungStudienrichtung.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -395,6 +398,39 @@ class TestLayout : public QObject {
         screen<TDlgGruppeArt>(QStringLiteral("gruppenarten")),
         screen<TDlgTerminart>(QStringLiteral("terminarten")),
         screen<TDlgBetreuer>(QStringLiteral("betreuer")),
+        screen<TDlgZuordnungStudienrichtung>(QStringLiteral("zuordnung")),
+        {QStringLiteral("zuordnung-alternativ"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgZuordnungStudienrichtung>(owner);
+           dlg->SelectPage(TDlgZuordnungStudienrichtung::pgAlternativen);
+           dlg->edZuordnung->setCurrentIndex(dlg->edZuordnung->findText(QStringLiteral("Studienabschlüsse")));
+           dlg->ApplyZuordnungSelection();
+           dlg->lbKategorien->setCurrentRow(1);
+           return dlg;
+         }},
+        {QStringLiteral("alternative-zuordnung"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgAlternativeZuordnung>(owner);
+           dlg->edName->setText(QStringLiteral("Studienabschlüsse"));
+           dlg->cbIstAktiv->setChecked(true);
+           return dlg;
+         }},
+        {QStringLiteral("kategorie"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgKategorie>(owner);
+           dlg->edName->setText(QStringLiteral("Lehramt"));
+           return dlg;
+         }},
+        {QStringLiteral("zuordnung-kopieren"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgCopyZuordnung>(owner);
+           TStringList groupings;
+           groupings.AddObject(QStringLiteral("Studienabschlüsse"), 1);
+           dlg->SetTemplates(groupings);
+           dlg->edVorlage->setCurrentIndex(0);
+           dlg->edName->setText(QStringLiteral("Studienrichtungsgruppen 2025"));
+           return dlg;
+         }},
         screen<TDlgAnwender>(QStringLiteral("anwenderverwaltung")),
         screen<TDlgBerechtigung>(QStringLiteral("berechtigungen")),
         screen<TDlgLogIn>(QStringLiteral("anmeldung")),
@@ -629,6 +665,12 @@ private slots:
          "(1, 'Medizinische Fakultät', 1, 1)");
     exec("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Humanmedizin', 1)");
     exec("insert into Studienrichtungsgruppe (Id, Name, PosInList) values (1, 'Naturwissenschaften', 1)");
+    exec("insert into Studienrichtung (Id, Name, PosInList) values (2, 'Lehramt Mathematik und Physik', 2)");
+    exec("insert into ZStudienrichtungStudiengruppe (StudienrichtungId, StudienrichtungsgruppeId) values (1, 1)");
+    exec("insert into AlternativeZuordnung (Id, Name, IstAktiv) values (1, 'Studienabschlüsse', 'T')");
+    exec("insert into AlternativeKategorie (Id, Name, PosInList, AlternativeZuordnungId) values (1, 'Bachelor', 1, 1)");
+    exec("insert into AlternativeKategorie (Id, Name, PosInList, AlternativeZuordnungId) values (2, 'Lehramt', 2, 1)");
+    exec("insert into ZStudienrichtungAlternative (StudienrichtungId, AlternativeKategorieId) values (2, 2)");
     exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) values "
          "(1, 'Einzelberatung', 1, 5, 4)");
     exec("insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values "
