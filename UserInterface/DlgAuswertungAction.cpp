@@ -151,6 +151,8 @@ void TDlgAuswertungAction::Execute(const TComponentRegistry& registry, const TEv
     refresh();
     throw;
   }
+  // Undoing the work table after "Fertig" takes a while on a large database; the log says where it went.
+  addLine(elapsed() + QStringLiteral(" Verbindung der Auswertung geschlossen"));
   m_reportWritten = QFileInfo::exists(m_job.ReportFile);
   if (m_reportWritten) {
     addLine(QStringLiteral("Bericht gespeichert: %1").arg(QDir::toNativeSeparators(m_job.ReportFile)));

@@ -21,6 +21,10 @@
 #include "Framework/GlobalState.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Server/Host/ComponentRegistry.h"
+#include "UserInterface/DlgAuswertungAction.h"
+#include "UserInterface/DlgAuswertungAuswertungen.h"
+#include "UserInterface/DlgAuswertungReport.h"
+#include "UserInterface/DlgAuswertungen.h"
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
@@ -381,6 +385,27 @@ class TestLayout : public QObject {
             }};
   }
 
+  // A page of the evaluation wizard with an evaluation chosen and a report file
+  // named; the run page after a run over the (nearly empty) database.
+  TScreen auswertungen(const QString& name, TDlgAuswertungen::Page page)
+  {
+    return {name, [this, page](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto w = TDlgBase::Create<TDlgAuswertungen>(owner);
+              w->PageAuswertungen()->LoadAuswertungen();
+              w->PageAuswertungen()->Choose(QStringLiteral("{C8BFDA99-F76F-4B42-A580-B601EDCA3298}"));
+              w->PageReport()->cbBerichtOeffnen->setChecked(false);
+              w->PageReport()->edBerichtsdatei->setText(m_folder.filePath(QStringLiteral("Jahresbericht")));
+              w->PageReport()->LoadReports();
+              w->LoadFromDatabase();
+              if (page == TDlgAuswertungen::pgAction) {
+                w->ShowPage(TDlgAuswertungen::pgSitzungsarten);
+                w->Run();
+              }
+              w->ShowPage(page);
+              return w;
+            }};
+  }
+
   // Every screen of the program. A new screen joins here.
   QList<TScreen> screens()
   {
@@ -583,6 +608,11 @@ class TestLayout : public QObject {
            dlg->Refresh();
            return dlg;
          }},
+        auswertungen(QStringLiteral("auswertungen-auswahl"), TDlgAuswertungen::pgAuswertungen),
+        auswertungen(QStringLiteral("auswertungen-bericht"), TDlgAuswertungen::pgReport),
+        auswertungen(QStringLiteral("auswertungen-betreuer"), TDlgAuswertungen::pgBetreuer),
+        auswertungen(QStringLiteral("auswertungen-sitzungsarten"), TDlgAuswertungen::pgSitzungsarten),
+        auswertungen(QStringLiteral("auswertungen-lauf"), TDlgAuswertungen::pgAction),
         {QStringLiteral("module-registrieren"),
          [this](QWidget* owner) -> std::unique_ptr<TDlgBase> {
            TComponentRegistry registry(m_modules.path(), m_folder.filePath(QStringLiteral("komponenten.reg")));
@@ -643,6 +673,8 @@ private slots:
   void initTestCase()
   {
     TDlgMain::LoginOnFirstShow = false;
+    // The delivered plug-ins, so that the evaluation page lists them.
+    TDlgMain::ModuleFolder = QStringLiteral(ZAL3_MODULE_DIR);
     m_main = std::make_unique<TDlgMain>(m_folder.path());
     m_main->show();
     QTRY_VERIFY(m_main->PageController().ActivePage());
@@ -721,6 +753,7 @@ private slots:
   {
     m_main->CloseWithoutQuestions();
     m_main.reset();
+    TDlgMain::ModuleFolder.clear();
   }
 
   // Menus, drop-down lists and message boxes are windows of their own; they follow the size too.
