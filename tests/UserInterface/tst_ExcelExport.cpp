@@ -42,14 +42,20 @@ struct Sheet {
   bool has(const QString& ref) const { return cells.contains(ref); }
 };
 
-QMap<QString, Sheet> readWorkbook(const QString& path)
+// Runs a Python script (Debian's python3-openpyxl, hence the system interpreter); its output.
+QByteArray python(const char* script, const QStringList& args)
 {
   QProcess python;
-  python.start("/usr/bin/python3", {"-c", kReadWorkbook, path});
+  python.start("/usr/bin/python3", QStringList{"-c", script} + args);
   if (!python.waitForFinished(-1) || python.exitCode() != 0)
-    qFatal("openpyxl cannot read %s: %s", qPrintable(path), python.readAllStandardError().constData());
+    qFatal("python with %s: %s", qPrintable(args.join(' ')), python.readAllStandardError().constData());
+  return python.readAllStandardOutput();
+}
+
+QMap<QString, Sheet> readWorkbook(const QString& path)
+{
   QMap<QString, Sheet> sheets;
-  const QJsonObject all = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  const QJsonObject all = QJsonDocument::fromJson(python(kReadWorkbook, {path})).object();
   for (auto it = all.begin(); it != all.end(); ++it)
     sheets[it.key()] = {it.value().toObject()["cells"].toObject(), it.value().toObject()["widths"].toObject()};
   return sheets;
@@ -77,6 +83,37 @@ void keep(const QString& path, const QString& name)
     QFile::copy(path, folder + "/" + name);
   }
 }
+
+// A template as Excel saves it with formulas: with the order of their
+// calculation in a part of its own, named by the workbook and the content types.
+const char* const kAddCalcChain = R"(
+import sys, zipfile
+source, target, types, rels, chain = sys.argv[1:6]
+with zipfile.ZipFile(source) as a, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as b:
+    for item in a.infolist():
+        data = a.read(item.filename).decode()
+        if item.filename == "[Content_Types].xml":
+            data = data.replace("</Types>", types + "</Types>")
+        elif item.filename == "xl/_rels/workbook.xml.rels":
+            data = data.replace("</Relationships>", rels + "</Relationships>")
+        b.writestr(item, data)
+    b.writestr("xl/calcChain.xml", chain)
+)";
+const QStringList kCalcChainParts = {
+    R"(<Override PartName="/xl/calcChain.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>)",
+    R"(<Relationship Id="rIdChain" Target="calcChain.xml" )"
+    R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain"/>)",
+    R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="A1" i="1"/></calcChain>)"};
+
+// The parts of a package that mention the calculation order, and whether the
+// workbook holds the text of the second argument.
+const char* const kCalcChainLeft = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(" ".join(sorted(n for n in z.namelist() if b"calcChain" in z.read(n) or "calcChain" in n)))
+    print(sys.argv[2].encode() in z.read("xl/workbook.xml"))
+)";
 
 const QString kStammblattVorlage = ":/vorlagen/Klientenstammblatt.xlsx";
 const QString kGruppenlisteVorlage = ":/vorlagen/Gruppenliste.xlsx";
@@ -472,6 +509,21 @@ private slots:
     }
     QVERIFY(QDir(folder).isEmpty());
     QCOMPARE(bytesOf(vorlage), content);
+  }
+
+  void calculationOrderOfTheTemplateIsDropped()
+  {
+    const QString vorlage = m_out.filePath("mit-kette.xlsx");
+    python(kAddCalcChain, QStringList{FIXTURES "/Gruppenliste-LibreOffice.xlsx", vorlage} + kCalcChainParts);
+    TGruppenliste g;
+    g.Kurzbezeichnung = "Kette";
+    const QString path = g.Ausfuellen(vorlage, freshFolder("kette"));
+    const QString recalculates = R"(fullCalcOnLoad="1")";
+    QCOMPARE(python(kCalcChainLeft, {vorlage, recalculates}),
+             QByteArray("[Content_Types].xml xl/_rels/workbook.xml.rels "
+                        "xl/calcChain.xml\nFalse\n"));
+    QCOMPARE(python(kCalcChainLeft, {path, recalculates}), QByteArray("\nTrue\n"));
+    QCOMPARE(readWorkbook(path)["Tabelle1"].value("I5").toString(), QString("Kette"));
   }
 
   void filledWorkbooksArePrivateAndNeverReplaced()
