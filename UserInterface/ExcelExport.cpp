@@ -936,19 +936,6 @@ void TExcelExport::OpenTarget(const QString& vorlage)
   d->book = std::move(book);
 }
 
-QString TExcelExport::Vorlage() const
-{
-  return d->book ? d->book->vorlage : QString();
-}
-
-QStringList TExcelExport::SheetNames() const
-{
-  QStringList names;
-  for (const xlsx::Package::Sheet& s : d->require().sheets)
-    names << s.name;
-  return names;
-}
-
 TExcelSheet& TExcelExport::WorksheetByName(const QString& name)
 {
   xlsx::Package& book = d->require();

@@ -45,8 +45,6 @@ public:
 
   // Reads the template; an .xls workbook or any other file is refused with a German message.
   void OpenTarget(const QString& vorlage);
-  QString Vorlage() const;
-  QStringList SheetNames() const;
   // The sheet of that name (compared as a spreadsheet program does, ignoring
   // case); a template without it is refused with a German message.
   TExcelSheet& WorksheetByName(const QString& name);

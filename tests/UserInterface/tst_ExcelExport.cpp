@@ -42,14 +42,20 @@ struct Sheet {
   bool has(const QString& ref) const { return cells.contains(ref); }
 };
 
-QMap<QString, Sheet> readWorkbook(const QString& path)
+// Runs a Python script (Debian's python3-openpyxl, hence the system interpreter); its output.
+QByteArray python(const char* script, const QStringList& args)
 {
   QProcess python;
-  python.start("/usr/bin/python3", {"-c", kReadWorkbook, path});
+  python.start("/usr/bin/python3", QStringList{"-c", script} + args);
   if (!python.waitForFinished(-1) || python.exitCode() != 0)
-    qFatal("openpyxl cannot read %s: %s", qPrintable(path), python.readAllStandardError().constData());
+    qFatal("python with %s: %s", qPrintable(args.join(' ')), python.readAllStandardError().constData());
+  return python.readAllStandardOutput();
+}
+
+QMap<QString, Sheet> readWorkbook(const QString& path)
+{
   QMap<QString, Sheet> sheets;
-  const QJsonObject all = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  const QJsonObject all = QJsonDocument::fromJson(python(kReadWorkbook, {path})).object();
   for (auto it = all.begin(); it != all.end(); ++it)
     sheets[it.key()] = {it.value().toObject()["cells"].toObject(), it.value().toObject()["widths"].toObject()};
   return sheets;
@@ -77,6 +83,37 @@ void keep(const QString& path, const QString& name)
     QFile::copy(path, folder + "/" + name);
   }
 }
+
+// A template as Excel saves it with formulas: with the order of their
+// calculation in a part of its own, named by the workbook and the content types.
+const char* const kAddCalcChain = R"(
+import sys, zipfile
+source, target, types, rels, chain = sys.argv[1:6]
+with zipfile.ZipFile(source) as a, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as b:
+    for item in a.infolist():
+        data = a.read(item.filename).decode()
+        if item.filename == "[Content_Types].xml":
+            data = data.replace("</Types>", types + "</Types>")
+        elif item.filename == "xl/_rels/workbook.xml.rels":
+            data = data.replace("</Relationships>", rels + "</Relationships>")
+        b.writestr(item, data)
+    b.writestr("xl/calcChain.xml", chain)
+)";
+const QStringList kCalcChainParts = {
+    R"(<Override PartName="/xl/calcChain.xml" )"
+    R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>)",
+    R"(<Relationship Id="rIdChain" Target="calcChain.xml" )"
+    R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain"/>)",
+    R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="A1" i="1"/></calcChain>)"};
+
+// The parts of a package that mention the calculation order, and whether the
+// workbook holds the text of the second argument.
+const char* const kCalcChainLeft = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(" ".join(sorted(n for n in z.namelist() if b"calcChain" in z.read(n) or "calcChain" in n)))
+    print(sys.argv[2].encode() in z.read("xl/workbook.xml"))
+)";
 
 const QString kStammblattVorlage = ":/vorlagen/Klientenstammblatt.xlsx";
 const QString kGruppenlisteVorlage = ":/vorlagen/Gruppenliste.xlsx";
@@ -169,13 +206,23 @@ private slots:
     TGlobalState::Unregister(m_state.get());
   }
 
+  // The built-in templates, and as a user's own the same opened and saved
+  // in LibreOffice Calc 7.4 (shared texts, column ranges, other styles).
+  void recordSheetOfFortyContacts_data()
+  {
+    QTest::addColumn<QString>("vorlage");
+    QTest::newRow("eingebaut") << kStammblattVorlage;
+    QTest::newRow("LibreOffice") << QString(FIXTURES "/Klientenstammblatt-LibreOffice.xlsx");
+  }
+
   void recordSheetOfFortyContacts()
   {
+    QFETCH(QString, vorlage);
     TKlientenStammblatt k = client();
     for (int i = 39; i >= 0; --i)  // any order: the sheet lists them by date
       k.Sitzungsliste << contact(i);
-    const QString path = k.Ausfuellen(kStammblattVorlage, freshFolder("vierzig"));
-    keep(path, "klientenstammblatt.xlsx");
+    const QString path = k.Ausfuellen(vorlage, freshFolder(QString("vierzig-") + QTest::currentDataTag()));
+    keep(path, QString("klientenstammblatt-%1.xlsx").arg(QTest::currentDataTag()));
     QCOMPARE(QFileInfo(path).fileName(), QString("Klientenstammblatt 0815.xlsx"));
     const QMap<QString, Sheet> book = readWorkbook(path);
     QCOMPARE(book.keys(), (QStringList{"Ber-Ther-dokumentation", "Kartei-Persondaten", "Tabelle3"}));
@@ -305,6 +352,32 @@ private slots:
     QCOMPARE(s.value("N1").toString(), QString("0815"));
   }
 
+  void yearsCountInDaysOf365AndAQuarter_data()
+  {
+    QTest::addColumn<QDate>("von");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QDate>("heute");
+    QTest::addColumn<int>("alter");
+    QTest::addColumn<int>("studienjahr");
+    QTest::newRow("Tag vor dem Geburtstag") << QDate(2001, 7, 9) << 1 << QDate(2024, 7, 8) << 22 << 23;
+    QTest::newRow("Geburtstag") << QDate(2001, 7, 9) << 1 << QDate(2024, 7, 9) << 23 << 24;
+    QTest::newRow("erstes Jahr") << QDate(2023, 10, 1) << 1 << QDate(2024, 3, 1) << 0 << 1;
+    QTest::newRow("begann im dritten Jahr") << QDate(2023, 10, 1) << 3 << QDate(2024, 3, 1) << 0 << 3;
+    QTest::newRow("Studienjahr unbekannt") << QDate(2023, 10, 1) << 0 << QDate(2024, 3, 1) << 0 << 0;
+    QTest::newRow("kein Datum") << QDate() << 1 << QDate(2024, 3, 1) << 0 << 0;
+  }
+
+  void yearsCountInDaysOf365AndAQuarter()
+  {
+    QFETCH(QDate, von);
+    QFETCH(int, n);
+    QFETCH(QDate, heute);
+    QFETCH(int, alter);
+    QFETCH(int, studienjahr);
+    QCOMPARE(TKlientenStammblatt::GanzeJahre(von, heute), alter);
+    QCOMPARE(TKlientenStammblatt::StudienjahrAm(von, n, heute), studienjahr);
+  }
+
   void unknownKindOfCounsellingStopsTheExport()
   {
     TKlientenStammblatt k = client();
@@ -320,8 +393,16 @@ private slots:
     QVERIFY(QDir(folder).isEmpty());
   }
 
+  void groupListOfTwelveMembersAndTenDates_data()
+  {
+    QTest::addColumn<QString>("vorlage");
+    QTest::newRow("eingebaut") << kGruppenlisteVorlage;
+    QTest::newRow("LibreOffice") << QString(FIXTURES "/Gruppenliste-LibreOffice.xlsx");
+  }
+
   void groupListOfTwelveMembersAndTenDates()
   {
+    QFETCH(QString, vorlage);
     TGruppenliste g;
     g.GruppeArtName = "Selbsterfahrung";
     g.Kurzbezeichnung = "Achtsamkeit SS/24";
@@ -345,8 +426,8 @@ private slots:
         if ((i + j) % 3 != 0)
           g.Anwesenheit << qMakePair(i, j);
 
-    const QString path = g.Ausfuellen(kGruppenlisteVorlage, freshFolder("gruppe"));
-    keep(path, "gruppenliste.xlsx");
+    const QString path = g.Ausfuellen(vorlage, freshFolder(QString("gruppe-") + QTest::currentDataTag()));
+    keep(path, QString("gruppenliste-%1.xlsx").arg(QTest::currentDataTag()));
     QCOMPARE(QFileInfo(path).fileName(), QString("Gruppenliste Achtsamkeit SS_24.xlsx"));
     const Sheet s = readWorkbook(path)["Tabelle1"];
     const QList<std::pair<const char*, QVariant>> head = {{"E5", "Selbsterfahrung"},
@@ -386,12 +467,14 @@ private slots:
     }
     QVERIFY(!s.has("X17"));
     // The date columns fit their dates; the template's further columns keep their width.
-    const double fitted = s.widths["N"].toDouble();
-    QVERIFY2(fitted > 6.5 && fitted < 10, qPrintable(QString::number(fitted)));
+    const QString copy = m_out.filePath(QString("vorlage-") + QTest::currentDataTag() + ".xlsx");
+    QFile::copy(vorlage, copy);
+    const Sheet t = readWorkbook(copy)["Tabelle1"];
+    const double before = t.widths["N"].toDouble(), fitted = s.widths["N"].toDouble();
+    QVERIFY2(fitted > before + 1 && fitted < 10, qPrintable(QString::number(fitted)));
     QCOMPARE(s.widths["W"].toDouble(), fitted);
-    QCOMPARE(s.widths["X"].toDouble(), 6.5);
-    QCOMPARE(s.widths["AG"].toDouble(), 6.5);
-    QCOMPARE(s.widths["D"].toDouble(), 18.0);
+    QCOMPARE(s.widths["X"].toDouble(), before);
+    QCOMPARE(s.widths["D"].toDouble(), t.widths["D"].toDouble());
   }
 
   void unfitTemplatesAreRefused_data()
@@ -426,6 +509,21 @@ private slots:
     }
     QVERIFY(QDir(folder).isEmpty());
     QCOMPARE(bytesOf(vorlage), content);
+  }
+
+  void calculationOrderOfTheTemplateIsDropped()
+  {
+    const QString vorlage = m_out.filePath("mit-kette.xlsx");
+    python(kAddCalcChain, QStringList{FIXTURES "/Gruppenliste-LibreOffice.xlsx", vorlage} + kCalcChainParts);
+    TGruppenliste g;
+    g.Kurzbezeichnung = "Kette";
+    const QString path = g.Ausfuellen(vorlage, freshFolder("kette"));
+    const QString recalculates = R"(fullCalcOnLoad="1")";
+    QCOMPARE(python(kCalcChainLeft, {vorlage, recalculates}),
+             QByteArray("[Content_Types].xml xl/_rels/workbook.xml.rels "
+                        "xl/calcChain.xml\nFalse\n"));
+    QCOMPARE(python(kCalcChainLeft, {path, recalculates}), QByteArray("\nTrue\n"));
+    QCOMPARE(readWorkbook(path)["Tabelle1"].value("I5").toString(), QString("Kette"));
   }
 
   void filledWorkbooksArePrivateAndNeverReplaced()
