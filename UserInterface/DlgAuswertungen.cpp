@@ -2,6 +2,7 @@
 
 #include "Framework/DMMain.h"
 #include "Framework/DlgMain.h"
+#include "Framework/DlgOptions.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
@@ -178,6 +179,7 @@ void TDlgAuswertungen::Run()
   job.Von = m_report->Von();
   job.Bis = m_report->Bis();
   job.ReportFile = m_report->ReportFileName();
+  job.Heading = TDlgOptions::ReportHeading();
   job.Filters.Sitzungsarten = m_sitzungsarten->FilterValue();
   job.Filters.Betreuerarten = PageFilter(pgBeraterart)->FilterValue();
   job.Filters.Betreuer = PageFilter(pgBetreuer)->FilterValue();
