@@ -25,10 +25,10 @@
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgTerminart.h"
-#include "UserInterface/ExportVorlagen.h"
 #include "UserInterface/DlgVeranstaltung.h"
 #include "UserInterface/DlgWorkshop.h"
 #include "UserInterface/DlgZuordnungStudienrichtung.h"
+#include "UserInterface/ExportVorlagen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
