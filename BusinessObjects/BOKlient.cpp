@@ -59,20 +59,51 @@ void TBOKlientFull::RemoveStudium(const TBOGewaehltesStudium* studium)
 }
 
 // ---------------------------------------------------------------------------
+// TBOKlientForList
+
+const QString& TBOKlientForList::Text(TTextField field) const
+{
+  switch (field) {
+    case tfNummer: return Nummer;
+    case tfVorname: return Vorname;
+    case tfNachname: return Nachname;
+    case tfPseudonym: return Pseudonym;
+    case tfBetreuer: return Betreuer;
+    case tfLetzterBetreuer: return LetzterBetreuer;
+    case tfKennwort: return Kennwort;
+    case tfTelefon: return Telefon;
+    case tfEmail:
+    case tfCount: break;
+  }
+  return Email;
+}
+
+const QString& TBOKlientForList::Folded(TTextField field) const
+{
+  const QString& text = Text(field);
+  TFolded& f = m_folded[size_t(field)];
+  if (f.Source.constData() != text.constData() || f.Source.size() != text.size()) {
+    f.Source = text;
+    f.Folded = text.toCaseFolded();
+  }
+  return f.Folded;
+}
+
+// ---------------------------------------------------------------------------
 // TBOKlientList
 
 namespace {
 
-// A typed mask: trimmed, its parts between the % signs.
+// A typed mask: trimmed and case-folded, its parts between the % signs.
 struct TMask {
-  explicit TMask(const QString& text) : Parts(text.trimmed().split(QLatin1Char('%'))) {}
+  explicit TMask(const QString& text) : Parts(text.trimmed().toCaseFolded().split(QLatin1Char('%'))) {}
   bool IsEmpty() const { return Parts.size() == 1 && Parts[0].isEmpty(); }
 
-  // The parts occur in this order, the first one at the start when anchored;
-  // an empty value passes no mask.
-  bool Matches(const QString& value, bool anchored) const
+  // The parts occur in this order in the folded value, the first one at the
+  // start when anchored; an empty value passes no mask.
+  bool Matches(const QString& folded, bool anchored) const
   {
-    if (value.isEmpty())
+    if (folded.isEmpty())
       return false;
     qsizetype from = 0;
     for (qsizetype i = 0; i < Parts.size(); ++i) {
@@ -80,12 +111,12 @@ struct TMask {
       if (part.isEmpty())
         continue;
       if (i == 0 && anchored) {
-        if (!value.startsWith(part, Qt::CaseInsensitive))
+        if (!folded.startsWith(part))
           return false;
         from = part.size();
         continue;
       }
-      const qsizetype at = value.indexOf(part, from, Qt::CaseInsensitive);
+      const qsizetype at = folded.indexOf(part, from);
       if (at < 0)
         return false;
       from = at + part.size();
@@ -101,7 +132,7 @@ struct TMask {
 void TBOKlientList::Enumerate(const TKlientListMasks& masks,
                               const std::function<void(int row, TBOKlientForList& klient)>& callback)
 {
-  using Field = QString TBOKlientForList::*;
+  using Field = TBOKlientForList::TTextField;
   struct TTextMask {
     TMask Mask;
     Field Value;
@@ -113,15 +144,15 @@ void TBOKlientList::Enumerate(const TKlientListMasks& masks,
     if (!mask.IsEmpty())
       active.push_back({std::move(mask), value, anchored});
   };
-  add(masks.Nummer, &TBOKlientForList::Nummer, true);
-  add(masks.Betreuer, &TBOKlientForList::Betreuer, true);
-  add(masks.LetzterBetreuer, &TBOKlientForList::LetzterBetreuer, true);
-  add(masks.Nachname, &TBOKlientForList::Nachname, false);
-  add(masks.Vorname, &TBOKlientForList::Vorname, false);
-  add(masks.Pseudonym, &TBOKlientForList::Pseudonym, false);
-  add(masks.Kennwort, &TBOKlientForList::Kennwort, false);
-  add(masks.Telefon, &TBOKlientForList::Telefon, false);
-  add(masks.Email, &TBOKlientForList::Email, false);
+  add(masks.Nummer, TBOKlientForList::tfNummer, true);
+  add(masks.Betreuer, TBOKlientForList::tfBetreuer, true);
+  add(masks.LetzterBetreuer, TBOKlientForList::tfLetzterBetreuer, true);
+  add(masks.Nachname, TBOKlientForList::tfNachname, false);
+  add(masks.Vorname, TBOKlientForList::tfVorname, false);
+  add(masks.Pseudonym, TBOKlientForList::tfPseudonym, false);
+  add(masks.Kennwort, TBOKlientForList::tfKennwort, false);
+  add(masks.Telefon, TBOKlientForList::tfTelefon, false);
+  add(masks.Email, TBOKlientForList::tfEmail, false);
 
   auto sexPasses = [&](TSex sex) {
     switch (masks.Geschlecht) {
@@ -139,7 +170,7 @@ void TBOKlientList::Enumerate(const TKlientListMasks& masks,
     if (!sexPasses(k.Geschlecht) || (masks.Status == 1 && !k.IstAktiv) || (masks.Status == 2 && k.IstAktiv))
       continue;
     if (!std::all_of(active.begin(), active.end(),
-                     [&](const TTextMask& m) { return m.Mask.Matches(k.*m.Value, m.Anchored); }))
+                     [&](const TTextMask& m) { return m.Mask.Matches(k.Folded(m.Value), m.Anchored); }))
       continue;
     callback(++row, k);
   }

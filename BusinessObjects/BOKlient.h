@@ -7,6 +7,7 @@
 #include "Framework/DataObject.h"
 
 #include <QChar>
+#include <array>
 #include <functional>
 
 // One field of study a client has chosen (table GewaehltesStudium).
@@ -114,6 +115,30 @@ public:
   QString Kennwort;
   QString Email;
   QString Telefon;
+
+  // The texts the list's masks look at.
+  enum TTextField {
+    tfNummer,
+    tfVorname,
+    tfNachname,
+    tfPseudonym,
+    tfBetreuer,
+    tfLetzterBetreuer,
+    tfKennwort,
+    tfTelefon,
+    tfEmail,
+    tfCount
+  };
+  const QString& Text(TTextField field) const;
+  // Not data: the text in case-folded form, made on first use and again whenever the text changed.
+  const QString& Folded(TTextField field) const;
+
+private:
+  struct TFolded {
+    QString Source;  // shares the text's buffer while the text is unchanged
+    QString Folded;
+  };
+  mutable std::array<TFolded, tfCount> m_folded;
 };
 
 enum class TFilterGeschlechtMask { fgAll, fgMale, fgFemale, fgDivers, fgNotNamed };

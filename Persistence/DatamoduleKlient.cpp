@@ -6,6 +6,7 @@
 #include "Framework/Exceptions.h"
 #include "Framework/KlientFilters.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -357,7 +358,8 @@ QString sexCode(TFilterGeschlechtMask mask)
 
 TDMKlientForList::TDMKlientForList()
 {
-  for (TQuery* q : {&FEnumerateForNummer, &FKlientenSuche, &FKlientenDatumOhneSitzung, &FLetzterBetreuer})
+  for (TQuery* q :
+       {&FEnumerateForNummer, &FKlientenSuche, &FKlientenDatumOhneSitzung, &FLetzterBetreuer, &FBetreuerNamen})
     RegisterQuery(q);
   SetGeneratorName(QStringLiteral("GEN_KlientID"));
   FLookup.SetSql(kListSelect + QStringLiteral("where K.Id = :Id;"));
@@ -387,11 +389,13 @@ TDMKlientForList::TDMKlientForList()
                                    "and not exists (select 1 from GruppeKontakt G where G.KlientId = K.Id)\n"
                                    "order by K.AnlageDatum, K.Nachname, K.Vorname;"));
   // Per client and counsellor the latest single session, the most recent first.
-  FLetzterBetreuer.SetSql(QStringLiteral("select E.KlientId, B.Name, max(E.Datum) LetzterKontakt\n"
+  // Keys only: the engine sorts every session, and names would make that many
+  // times larger; they come from the small counsellor table instead.
+  FLetzterBetreuer.SetSql(QStringLiteral("select E.KlientId, E.BetreuerId, max(E.Datum) LetzterKontakt\n"
                                          "from Einzelkontakt E\n"
-                                         "join Betreuer B on B.Id = E.BetreuerId\n"
-                                         "group by E.KlientId, E.BetreuerId, B.Name\n"
-                                         "order by E.KlientId, 3 desc, B.Name;"));
+                                         "group by E.KlientId, E.BetreuerId\n"
+                                         "order by E.KlientId, 3 desc, E.BetreuerId;"));
+  FBetreuerNamen.SetSql(QStringLiteral("select Id, Name\nfrom Betreuer;"));
 
   RegisterFilter(
       TEnumerateFilterForKlientList::StaticClass(), &FEnumerate,
@@ -439,13 +443,20 @@ TDMKlientForList::TDMKlientForList()
 // Merges the latest counsellor of every client into the list in one pass over both, each in key order.
 void TDMKlientForList::fillLetzterBetreuer(TBOList& list)
 {
+  QHash<int, QString> names;
+  {
+    fb::Query& q = FBetreuerNamen.Q();
+    fb::Cursor cursor(q);
+    for (; !q.eof(); q.next())
+      names.insert(q.field(0).asInt(), q.field(1).asText());
+  }
   list.Sort([](const TDataObject* a, const TDataObject* b) {
     return static_cast<const TBOBase*>(a)->Id() < static_cast<const TBOBase*>(b)->Id();
   });
   fb::Query& q = FLetzterBetreuer.Q();
   fb::Cursor cursor(q);
   const int idColumn = q.fieldIndex("KlientId");
-  const int nameColumn = q.fieldIndex("Name");
+  const int betreuerColumn = q.fieldIndex("BetreuerId");
   int i = 0;
   int previous = -1;
   for (; !q.eof() && i < list.Count(); q.next()) {
@@ -456,7 +467,7 @@ void TDMKlientForList::fillLetzterBetreuer(TBOList& list)
     while (i < list.Count() && list.Items(i)->Id() < klientId)
       ++i;
     if (i < list.Count() && list.Items(i)->Id() == klientId)
-      list.At<TBOKlientForList>(i)->LetzterBetreuer = q.field(nameColumn).asText();
+      list.At<TBOKlientForList>(i)->LetzterBetreuer = names.value(q.field(betreuerColumn).asInt());
   }
 }
 

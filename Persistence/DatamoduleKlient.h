@@ -58,6 +58,7 @@ private:
   TQuery FKlientenSuche;
   TQuery FKlientenDatumOhneSitzung;
   TQuery FLetzterBetreuer;
+  TQuery FBetreuerNamen;
 };
 
 // The client as the contact screens show and edit it; no inserts or deletes.

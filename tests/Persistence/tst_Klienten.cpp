@@ -13,6 +13,7 @@
 
 #include <QtTest>
 #include <optional>
+#include <tuple>
 
 class TestKlienten : public QObject {
   Q_OBJECT
@@ -695,6 +696,59 @@ private slots:
     QCOMPARE(found("han", "a"), QStringList{"Hansen Anna Berger 2024-05-01"});  // an earlier counsellor does not count
     QCOMPARE(found("anna", ""), QStringList{});                                 // begins with, does not contain
     QCOMPARE(found("%sen", ""), QStringList{"Hansen Anna Berger 2024-05-01"});
+  }
+
+  // The enumerations the checks and the deletion wizard build on.
+  void checksAndOldClients()
+  {
+    const int two = addClient("Zwei", "Zoe", "1");
+    const int one = addClient("", "Ina", "2", true, "w", "Pseudo");
+    const int none = addClient("Keins", "Kai", "3");
+    int studyId = 0;
+    for (const auto& [klient, richtung, haupt] :
+         {std::tuple{two, 1, 'T'}, {two, 2, 'T'}, {one, 1, 'T'}, {one, 2, 'F'}, {none, 3, 'F'}})
+      exec(QString("insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, "
+                   "IstPflichtkombination) values (%1, %2, %3, '%4', 'F')")
+               .arg(++studyId)
+               .arg(klient)
+               .arg(richtung)
+               .arg(QChar(haupt)));
+    TEnumerateFilterNoFilter noFilter;
+    const auto counts = listed(TBOStudentStudienrichtungen::StaticClass(), noFilter);
+    QCOMPARE(counts->Count(), 2);
+    QCOMPARE(counts->At<TBOStudentStudienrichtungen>(0)->AnzahlStudienrichtungen, 2);
+    QCOMPARE(counts->At<TBOStudentStudienrichtungen>(1)->Nachname, QString("Pseudo"));  // no family name
+    QCOMPARE(counts->At<TBOStudentStudienrichtungen>(1)->Status, TStudienstatus::ssStudent);
+
+    // Clients without sessions since a cut-off, by name prefixes.
+    addSession(two, 1, "2024-06-01");
+    addSession(one, 1, "2024-05-31");
+    exec("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
+         "values (1, 'Termin', 1, 1, 3, 2, '2024-07-01', 'T')");
+    exec(QString("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, %1)").arg(none));
+    auto fullNames = [&](const TEnumerateFilterKlientenByExample& f) {
+      QStringList out;
+      const auto list = listed(TBOKlientFull::StaticClass(), f);
+      for (int i = 0; i < list->Count(); ++i)
+        out << list->At<TBOKlientFull>(i)->Vorname;
+      return out;
+    };
+    TEnumerateFilterKlientenByExample old;
+    old.Date = QDate(2024, 6, 1);
+    QCOMPARE(fullNames(old), QStringList{"Ina"});  // a session on the cut-off day or a later group date keeps them
+    old.Date = QDate(2024, 8, 1);
+    QCOMPARE(fullNames(old), (QStringList{"Ina", "Kai", "Zoe"}));
+    old.SetPrefixNachname(" ke ");
+    QCOMPARE(fullNames(old), QStringList{"Kai"});
+
+    // Clients entered in a period who never came to a session.
+    const int fresh = addClient("Neu", "Nora", "4");
+    TEnumerateFilterForKlientenNachDatum entered;
+    entered.DatumVon = QDate(2024, 10, 1);
+    entered.DatumBis = QDate(2024, 10, 1);
+    const auto without = listed(TBOKlientForList::StaticClass(), entered);
+    QCOMPARE(without->Count(), 1);
+    QCOMPARE(without->Items(0)->Id(), fresh);
   }
 
   // Deleting a client through the view takes its sessions, studies and memberships with it.

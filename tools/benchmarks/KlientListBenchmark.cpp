@@ -21,13 +21,50 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr int kRounds = 5;
+
+// Processor time of the whole process (the embedded engine included), in
+// nanoseconds: on a machine shared with other work the wall clock says little.
+qint64 cpuNanoseconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Wall clock and processor time of one measured step.
+struct TMeasured {
+  qint64 Wall = -1;
+  qint64 Cpu = -1;
+  void KeepBest(qint64 wall, qint64 cpu)
+  {
+    Wall = Wall < 0 ? wall : qMin(Wall, wall);
+    Cpu = Cpu < 0 ? cpu : qMin(Cpu, cpu);
+  }
+  QString Text() const
+  {
+    return QStringLiteral("%1 ms (Prozessorzeit %2 ms)").arg(Wall / 1e6, 8, 'f', 2).arg(Cpu / 1e6, 8, 'f', 2);
+  }
+};
+
+// Measures f once.
+template <class F>
+void measure(TMeasured& times, F&& f)
+{
+  QElapsedTimer timer;
+  const qint64 cpu = cpuNanoseconds();
+  timer.start();
+  f();
+  times.KeepBest(timer.nsecsElapsed(), cpuNanoseconds() - cpu);
+}
 
 long peakMemoryKb()
 {
@@ -48,11 +85,11 @@ const char* const kList = "select K.Id, K.Nummer, K.Vorname, K.Nachname, B.Name 
                           "from EinzelKlient K\n"
                           "left join Betreuer B on B.Id = K.DefaultBetreuerId\n"
                           "where (K.Id <> 0);";
-const char* const kLast = "select E.KlientId, B.Name, max(E.Datum) LetzterKontakt\n"
+const char* const kLast = "select E.KlientId, E.BetreuerId, max(E.Datum) LetzterKontakt\n"
                           "from Einzelkontakt E\n"
-                          "join Betreuer B on B.Id = E.BetreuerId\n"
-                          "group by E.KlientId, E.BetreuerId, B.Name\n"
-                          "order by E.KlientId, 3 desc, B.Name;";
+                          "group by E.KlientId, E.BetreuerId\n"
+                          "order by E.KlientId, 3 desc, E.BetreuerId;";
+const char* const kNames = "select Id, Name\nfrom Betreuer;";
 
 void bareLoad(TDMMain& dm, TBOKlientList& list)
 {
@@ -77,6 +114,10 @@ void bareLoad(TDMMain& dm, TBOKlientList& list)
       list.Add(k);
       q.next();
     }
+    QHash<int, QString> names;
+    fb::Query betreuer(dm.Transaction(), kNames);
+    for (fb::Cursor c(betreuer); !betreuer.eof(); betreuer.next())
+      names.insert(betreuer.field(0).asInt(), betreuer.field(1).asText());
     list.Sort([](const TDataObject* a, const TDataObject* b) {
       return static_cast<const TBOBase*>(a)->Id() < static_cast<const TBOBase*>(b)->Id();
     });
@@ -91,7 +132,7 @@ void bareLoad(TDMMain& dm, TBOKlientList& list)
       while (i < list.Count() && list.Items(i)->Id() < id)
         ++i;
       if (i < list.Count() && list.Items(i)->Id() == id)
-        list.Klient(i)->LetzterBetreuer = last.field(1).asText();
+        list.Klient(i)->LetzterBetreuer = names.value(last.field(1).asInt());
     }
   }
   dm.Commit();
@@ -143,16 +184,12 @@ int main(int argc, char* argv[])
 
     TEnumerateFilterForKlientList filter;
     TBOKlientList viaLayer, bare;
-    qint64 bestLayer = -1, bestBare = -1;
-    auto keepBest = [](qint64& best, qint64 v) { best = best < 0 ? v : qMin(best, v); };
-    QElapsedTimer timer;
+    TMeasured layerTimes, bareTimes;
     for (int round = 0; round < kRounds; ++round) {
-      timer.start();
-      layer.Execute([&] { layer.EnumerateFiltered(TBOKlientForList::StaticClass(), &filter, viaLayer, &user); });
-      keepBest(bestLayer, timer.nsecsElapsed());
-      timer.start();
-      bareLoad(dm, bare);
-      keepBest(bestBare, timer.nsecsElapsed());
+      measure(layerTimes, [&] {
+        layer.Execute([&] { layer.EnumerateFiltered(TBOKlientForList::StaticClass(), &filter, viaLayer, &user); });
+      });
+      measure(bareTimes, [&] { bareLoad(dm, bare); });
     }
     if (viaLayer.Count() != bare.Count()) {
       print(QStringLiteral("Unterschiedliche Zeilenzahl: %1 / %2").arg(viaLayer.Count()).arg(bare.Count()));
@@ -170,15 +207,15 @@ int main(int argc, char* argv[])
               .arg(viaLayer.Count())
               .arg(withLast)
               .arg(kRounds));
-    print(QStringLiteral("  blanke Schleife über die Zugriffsschicht : %1 ms").arg(bestBare / 1e6, 8, 'f', 1));
-    print(QStringLiteral("  Datenbankschicht                         : %1 ms").arg(bestLayer / 1e6, 8, 'f', 1));
-    print(
-        QStringLiteral("  Verhältnis Schicht / blank               : %1").arg(double(bestLayer) / bestBare, 8, 'f', 3));
+    print(QStringLiteral("  blanke Schleife über die Zugriffsschicht : ") + bareTimes.Text());
+    print(QStringLiteral("  Datenbankschicht                         : ") + layerTimes.Text());
+    print(QStringLiteral("  Verhältnis Schicht / blank               : %1 (Prozessorzeit %2)")
+              .arg(double(layerTimes.Wall) / bareTimes.Wall, 0, 'f', 3)
+              .arg(double(layerTimes.Cpu) / bareTimes.Cpu, 0, 'f', 3));
 
-    timer.start();
-    viaLayer.SortByName();
-    print(QStringLiteral("Sortieren nach Nachname, Vorname, Betreuer, Nummer: %1 ms")
-              .arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1));
+    TMeasured sortTimes;
+    measure(sortTimes, [&] { viaLayer.SortByName(); });
+    print(QStringLiteral("Sortieren nach Nachname, Vorname, Betreuer, Nummer: ") + sortTimes.Text());
 
     // One filter pass as the window runs it on a keystroke: the passing rows collected for the grid.
     print(QStringLiteral("Ein Filterdurchlauf im Speicher über %1 Klienten (beste von %2):")
@@ -204,22 +241,32 @@ int main(int argc, char* argv[])
     TKlientListMasks wildcard;
     wildcard.Nachname = QStringLiteral("M%er");
     passes.append({QStringLiteral("Nachname „M%er“"), wildcard});
-    qint64 slowest = 0;
+    // The first mask in a field folds that field's texts once; later keystrokes reuse them.
+    TKlientListMasks email;
+    email.Email = QStringLiteral("example");
+    TMeasured firstPass;
+    std::vector<TBOKlientForList*> shownOnce;
+    measure(firstPass, [&] { viaLayer.Enumerate(email, [&](int, TBOKlientForList& k) { shownOnce.push_back(&k); }); });
+    print(QStringLiteral("  %1: %2, %3 Zeilen")
+              .arg(QStringLiteral("E-mail „example“, erstes Mal (mit Falten)"), -46)
+              .arg(firstPass.Text())
+              .arg(shownOnce.size()));
+    TMeasured slowest;
+    slowest.Wall = slowest.Cpu = 0;
     for (const auto& [name, masks] : passes) {
-      qint64 best = -1;
+      TMeasured best;
       size_t rows = 0;
       for (int round = 0; round < kRounds; ++round) {
         std::vector<TBOKlientForList*> shown;
         shown.reserve(size_t(viaLayer.Count()));
-        timer.start();
-        viaLayer.Enumerate(masks, [&](int, TBOKlientForList& k) { shown.push_back(&k); });
-        keepBest(best, timer.nsecsElapsed());
+        measure(best, [&] { viaLayer.Enumerate(masks, [&](int, TBOKlientForList& k) { shown.push_back(&k); }); });
         rows = shown.size();
       }
-      slowest = qMax(slowest, best);
-      print(QStringLiteral("  %1: %2 ms, %3 Zeilen").arg(name, -50).arg(best / 1e6, 6, 'f', 2).arg(rows));
+      slowest.Wall = qMax(slowest.Wall, best.Wall);
+      slowest.Cpu = qMax(slowest.Cpu, best.Cpu);
+      print(QStringLiteral("  %1: %2, %3 Zeilen").arg(name, -46).arg(best.Text()).arg(rows));
     }
-    print(QStringLiteral("  langsamster Durchlauf: %1 ms").arg(slowest / 1e6, 0, 'f', 2));
+    print(QStringLiteral("  langsamster Durchlauf (nach dem ersten): ") + slowest.Text());
     print(QStringLiteral("Spitzenspeicher: %1 KiB").arg(peakMemoryKb()));
   } catch (const std::exception& e) {
     print(QStringLiteral("Fehler: %1").arg(QString::fromUtf8(e.what())));
