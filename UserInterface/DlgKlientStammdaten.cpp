@@ -465,7 +465,8 @@ TDlgKlientStammdaten::TDlgKlientStammdaten(QWidget* owner)
   connect(tcPages, &QTabBar::currentChanged, this, [this](int index) { showPage(index); });
   connect(btnUebernehmen, &QPushButton::clicked, this, [this] { Guarded([this] { Uebernehmen(); }); });
   connect(btnOk, &QPushButton::clicked, this, [this] {
-    if (Guarded([this] { Uebernehmen(); }))
+    bool saved = false;
+    if (Guarded([&] { saved = Uebernehmen(); }) && saved)
       accept();
   });
   connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
@@ -562,36 +563,49 @@ bool TDlgKlientStammdaten::GetDataInDlgIsDirty() const
                      [](const TDlgKlientInfoBase* p) { return p->GetDataInDlgIsDirty(); });
 }
 
-void TDlgKlientStammdaten::Uebernehmen()
+bool TDlgKlientStammdaten::Uebernehmen()
 {
   if (!IncompletePages().isEmpty())
-    return;
+    return false;
   for (TDlgKlientInfoBase* page : m_pages)
     page->UpdateKlient();
   TDatabaseLayer& layer = *TDatabaseLayer::Current();
   bool newPlace = false;
-  layer.Execute(
-      [&] {
-        if (m_klient->OrtId == -1 && !m_person->PLZText().isEmpty() && !m_person->OrtText().isEmpty()) {
-          TBOOrt ort;
-          ort.Name = m_person->OrtText();
-          ort.PLZ = m_person->PLZText();
-          ort.PosInList = m_person->NextOrtPosition();
-          layer.Save(ort);
-          m_klient->OrtId = ort.Id();
-          newPlace = true;
-        }
-        layer.Save(*m_klient);
-      },
-      // The place is gone with the rollback: the next attempt creates it again.
-      [&] {
-        if (newPlace)
-          m_klient->OrtId = -1;
-      });
+  try {
+    layer.Execute(
+        [&] {
+          if (m_klient->OrtId == -1 && !m_person->PLZText().isEmpty() && !m_person->OrtText().isEmpty()) {
+            TBOOrt ort;
+            ort.Name = m_person->OrtText();
+            ort.PLZ = m_person->PLZText();
+            ort.PosInList = m_person->NextOrtPosition();
+            layer.Save(ort);
+            m_klient->OrtId = ort.Id();
+            newPlace = true;
+          }
+          layer.Save(*m_klient);
+        },
+        // The place is gone with the rollback: the next attempt creates it again.
+        [&] {
+          if (newPlace)
+            m_klient->OrtId = -1;
+        });
+  } catch (const EConcurrentChange& e) {
+    // Another workstation got there first: nothing is overwritten; the typed
+    // values stay unless the user wants to see what is stored now.
+    if (AskAfterConflict(e, false) == TConflictAnswer::Reload) {
+      if (dynamic_cast<const ERecordDeleted*>(&e))
+        reject();  // nothing is stored any more to show
+      else
+        SetKlientId(m_klient->Id());
+    }
+    return false;
+  }
   // The pages show what was stored; a new place is now one of the list.
   for (TDlgKlientInfoBase* page : m_pages)
     page->SetKlient(m_klient.get());
   UpdateActions();
+  return true;
 }
 
 QString TDlgKlientStammdaten::GetNachname() const

@@ -104,7 +104,9 @@ public:
   void SetKlientId(int klientId);
   void SetPageIndex(int index);
   // Every page into the client, then place and client in one unit of work; stays open.
-  void Uebernehmen();
+  // False when another workstation changed or deleted the client meanwhile and the
+  // user chose to keep editing or to see what is stored now.
+  bool Uebernehmen();
   // Buttons and their hint after a change.
   void UpdateActions();
   bool GetDataInDlgIsDirty() const override;

@@ -322,6 +322,35 @@ private slots:
     QCOMPARE(value("select count(*) from EinzelKlient K join Ort O on O.Id = K.OrtId"), "1");
   }
 
+  // Another workstation changed the client meanwhile: "Abbrechen" keeps the typed
+  // name and stores nothing, "Neu laden" shows what the other one stored.
+  void concurrentChangeIsNeitherOverwrittenNorLost()
+  {
+    auto d = opened(-1);
+    typeClient(*d);
+    d->btnUebernehmen->click();
+    const int k = d->Klient().Id();
+    QVERIFY(k > 0);
+    const QString stored = QString("select Nachname from EinzelKlient where Id = %1").arg(k);
+    d->Person()->edNachname->setText("Berger-Hofer");
+    exec(QString("update EinzelKlient set Nachname = 'Hofer' where Id = %1").arg(k));
+    QString text;
+    test::answerMessageBox(QMessageBox::Cancel, &text);
+    d->btnOk->click();
+    QVERIFY2(text.contains("an einem anderen Arbeitsplatz geändert"), qPrintable(text));
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->Person()->edNachname->text(), QString("Berger-Hofer"));
+    QCOMPARE(value(stored), "Hofer");
+
+    test::answerMessageBox(QMessageBox::Discard);
+    d->btnUebernehmen->click();
+    QCOMPARE(d->Person()->edNachname->text(), QString("Hofer"));
+    d->Person()->edNachname->setText("Hofer-Berger");
+    d->btnOk->click();
+    QVERIFY(!d->isVisible());
+    QCOMPARE(value(stored), "Hofer-Berger");
+  }
+
   void incompletePagesAreNamed()
   {
     auto d = opened(-1);
