@@ -544,6 +544,7 @@ private slots:
     QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     QCOMPARE(value(QString("select Nachname from EinzelKlient where Id = %1").arg(k)), "Hanna");  // nothing saved
 
+    test::keepWorkbook(path, "klientenstammblatt-dialog.xlsx");
     QMap<QString, test::WorkbookSheet> book = test::readWorkbook(path);
     const test::WorkbookSheet& p = book["Kartei-Persondaten"];
     const QList<std::pair<const char*, QVariant>> person = {{"B3", "Hanna-Berg"},

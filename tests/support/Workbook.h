@@ -3,6 +3,7 @@
 // Reads a written workbook back with an independent reader: openpyxl of the
 // system's Python (Debian's python3-openpyxl).
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -42,6 +43,16 @@ print(json.dumps({ws.title: {c.coordinate: {"v": plain(c.value), "t": c.data_typ
   for (auto it = all.begin(); it != all.end(); ++it)
     sheets[it.key()] = {it.value().toObject()};
   return sheets;
+}
+
+// Keeps a copy of a written workbook for a look when VELMORA_SCREENSHOTS names a folder.
+inline void keepWorkbook(const QString& path, const QString& name)
+{
+  const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+  if (!folder.isEmpty()) {
+    QFile::remove(folder + QLatin1Char('/') + name);
+    QFile::copy(path, folder + QLatin1Char('/') + name);
+  }
 }
 
 }  // namespace test
