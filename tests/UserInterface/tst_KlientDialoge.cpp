@@ -539,6 +539,7 @@ private slots:
     studium(*d)->edStudienrichtung->setEditText("Psychologie");
     studium(*d)->btnHinzufuegen->click();
     sonstiges(*d)->mmAnmerkungen->setPlainText("=2*3");
+    sitzungen(*d)->Filter->setCurrentIndex(2);  // the sheet lists every contact whichever tab is shown
     const QString path = excel(*d);
     QCOMPARE(path, exportFolder() + "/Klientenstammblatt 0815.xlsx");
     QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
