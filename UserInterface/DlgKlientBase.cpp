@@ -121,6 +121,15 @@ QDate DateOf(QLineEdit* edit, TDateChecker& checker, const QString& field)
   return date;
 }
 
+QDate DateOrInvalid(const QLineEdit* edit, TDateChecker checker)
+{
+  try {
+    return checker.MakeDateComplete(edit->text());
+  } catch (const std::exception&) {
+    return QDate();  // no calendar has this day
+  }
+}
+
 QString DateText(const QDate& date)
 {
   return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class TBOKlientFull;
+class TKlientenStammblatt;
 
 // A dialog that creates or edits one client and tells who it is afterwards.
 class TDlgKlientBase : public TDlgBase {
@@ -59,6 +60,8 @@ public:
   virtual bool InfoIsValid() const { return true; }
   // Copies the controls into the client; may refuse an input that is no value.
   virtual void UpdateKlient() {}
+  // Hands the page's values as they stand, typed input included, to the record sheet.
+  virtual void StammblattAusfuellen(TKlientenStammblatt&) const {}
   // Loads the pick lists once per client; showing the page again keeps what it holds.
   void LoadFromDatabase() override;
   bool GetDataInDlgIsDirty() const override { return m_isDirty; }
@@ -107,6 +110,8 @@ void SetRequired(QLabel* caption, bool required);
 int IdOfText(const QComboBox* box);
 // The date in a date field, completed; a text that is no date is refused with the field's name.
 QDate DateOf(QLineEdit* edit, TDateChecker& checker, const QString& field);
+// The date in a date field, completed; invalid when the text is no date.
+QDate DateOrInvalid(const QLineEdit* edit, TDateChecker checker);
 // The standard text of a date field.
 QString DateText(const QDate& date);
 // Widens the columns (but a stretched last one) to their cells and caption and

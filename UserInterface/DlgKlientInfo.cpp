@@ -6,6 +6,7 @@
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
 #include "UserInterface/DlgKataloge.h"
+#include "UserInterface/KlientenStammblatt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -389,6 +390,26 @@ void TDlgKlientInfoStudium::UpdateKlient()
   k.AlteStudien = mmAlteStudien->toPlainText();
 }
 
+void TDlgKlientInfoStudium::StammblattAusfuellen(TKlientenStammblatt& blatt) const
+{
+  blatt.Werber = edStatus->currentIndex() == stWerber;
+  if (blatt.Werber) {
+    blatt.Ziel = -1;
+    blatt.Wechsel = -1;
+    return;
+  }
+  // A year of study only for one still studying: for others the page asks no beginning.
+  if (edStatus->currentIndex() == stStudent && !cbFertig->isChecked())
+    blatt.Studienjahr = TKlientenStammblatt::StudienjahrAm(klient::DateOrInvalid(edBeginnDatum, m_dateChecker),
+                                                           edStudienjahr->text().toInt(), QDate::currentDate());
+  const TBOGewaehlteStudiumListe& studien = GewaehlteStudien();
+  for (int i = 0; i < qMin(int(blatt.Studienrichtung.size()), studien.Count()); ++i)
+    blatt.Studienrichtung[size_t(i)] = studien.Studium(i)->StudienrichtungsName;
+  blatt.AlteStudienrichtungen = mmAlteStudien->toPlainText();
+  blatt.Ziel = edZiel->currentIndex();
+  blatt.Wechsel = edWechsel->currentIndex();
+}
+
 // ---------------------------------------------------------------------------
 // TDlgKlientInfoSonstiges
 
@@ -447,6 +468,16 @@ void TDlgKlientInfoSonstiges::UpdateKlient()
   k.InterneGruppenTeilnahme = edInterneGruppenteilnahme->text();
   k.Aufklaerung = edAufklaerung->text();
   k.Rahmenbedingungen = mmSonstigeRahmenbedingungen->toPlainText();
+}
+
+void TDlgKlientInfoSonstiges::StammblattAusfuellen(TKlientenStammblatt& blatt) const
+{
+  blatt.InternUeberwiesenAn = edInternUeberwiesenAn->text();
+  blatt.ExternUeberwiesenAn = edExternUeberwiesenAn->text();
+  blatt.Anmerkungen = mmAnmerkungen->toPlainText();
+  blatt.Aufklaerung = edAufklaerung->text();
+  blatt.Rahmenbedingungen = mmSonstigeRahmenbedingungen->toPlainText();
+  blatt.InterneGruppen = edInterneGruppenteilnahme->text();
 }
 
 // ---------------------------------------------------------------------------
@@ -574,6 +605,26 @@ void TDlgKlientInfoSitzung::changeEvent(QEvent* event)
 void TDlgKlientInfoSitzung::CopyToClipboard() const
 {
   SetClipboardTextAndHtml(StringGridToText(Grid), StringGridToHtml(Grid));
+}
+
+void TDlgKlientInfoSitzung::StammblattAusfuellen(TKlientenStammblatt& blatt) const
+{
+  // Every contact the page holds, whichever tab is selected: a restricted user's
+  // are those of the own counsellor only.
+  for (int i = 0; i < m_alleSitzungen.Count(); ++i) {
+    const TBOSitzung& s = *m_alleSitzungen.Sitzung(i);
+    TStammblattSitzung sitzung;
+    sitzung.Datum = s.Datum;
+    sitzung.Einheit = s.Einheit;
+    sitzung.Art = s.Art == QLatin1Char('G') ? 'G' : 'E';
+    sitzung.BeratungsartId = s.BeratungsartId;
+    sitzung.Gruppe = s.Gruppe;
+    sitzung.Anmerkung = s.Anmerkung;
+    sitzung.ThemaCode = s.ThemaCode;
+    blatt.Sitzungsliste << sitzung;
+  }
+  for (const TStringItem& thema : m_hauptThemen)
+    blatt.HauptThema << TStammblattThema{thema.Text, thema.Id};
 }
 
 void TDlgKlientInfoSitzung::PageShown()

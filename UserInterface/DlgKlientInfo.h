@@ -28,6 +28,7 @@ public:
   explicit TDlgKlientInfoStudium(QWidget* owner = nullptr);
   bool InfoIsValid() const override;
   void UpdateKlient() override;
+  void StammblattAusfuellen(TKlientenStammblatt& blatt) const override;
   void PageShown() override;
 
   // The client's chosen and removed studies.
@@ -81,6 +82,7 @@ class TDlgKlientInfoSonstiges : public TDlgKlientInfoBase {
 public:
   explicit TDlgKlientInfoSonstiges(QWidget* owner = nullptr);
   void UpdateKlient() override;
+  void StammblattAusfuellen(TKlientenStammblatt& blatt) const override;
 
   QLineEdit* edInternUeberwiesenAn = nullptr;
   QLineEdit* edExternUeberwiesenAn = nullptr;
@@ -100,6 +102,7 @@ class TDlgKlientInfoSitzung : public TDlgKlientInfoBase {
 public:
   explicit TDlgKlientInfoSitzung(QWidget* owner = nullptr);
   void PageShown() override;
+  void StammblattAusfuellen(TKlientenStammblatt& blatt) const override;
 
   // Shows the sessions of the kind of the selected tab ("Alle Kontakte",
   // "Einzelkontakte", "Gruppenkontakte"), sorted by date.

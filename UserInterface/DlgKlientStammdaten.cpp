@@ -373,6 +373,33 @@ void TDlgKlientPerson::UpdateKlient()
   k.Hinweis = edHinweis->text();
 }
 
+void TDlgKlientPerson::StammblattAusfuellen(TKlientenStammblatt& blatt) const
+{
+  blatt.Familienname = edNachname->text();
+  blatt.Vorname = edVorname->currentText();
+  blatt.Pseudonym = edPseudonym->text();
+  // A date typed short counts as the field completes it; a text that is no date goes as typed.
+  const QDate anlage = klient::DateOrInvalid(edAnlageDatum, m_anlageDatumChecker);
+  blatt.Erstgespraech = anlage.isValid() ? klient::DateText(anlage) : edAnlageDatum->text();
+  blatt.Nummer = edNummer->text();
+  blatt.Familienstand = edFamilienstand->currentText();
+  blatt.Geschlecht = edGeschlecht->currentText();
+  blatt.Geburtsdatum = klient::DateOrInvalid(edGeburtsdatum, m_geburtsdatumChecker);
+  if (blatt.Geburtsdatum.isValid())
+    blatt.Alter = TKlientenStammblatt::GanzeJahre(blatt.Geburtsdatum, QDate::currentDate());
+  blatt.Staatsbuergerschaft = edStaatsbuergerschaft->currentText();
+  blatt.Strasse = edStrasse->currentText();
+  blatt.PLZ = PLZText();
+  blatt.Ort = OrtText();
+  blatt.Telefon = edTelefon->toPlainText();
+  blatt.EMail = edEMail->toPlainText();
+  blatt.Hauptbetreuer = edBetreuer->currentText();
+  blatt.InformationsQuelle = edInformationsQuelle->text();
+  blatt.BehandlungBei = edInBehandlungBei->text();
+  blatt.Befunde = edBefunde->text();
+  blatt.Medikamente = edMedikamente->text();
+}
+
 void TDlgKlientPerson::fillOrtFromPLZ()
 {
   if (PLZText().isEmpty() || !OrtText().isEmpty())
@@ -433,7 +460,6 @@ TDlgKlientStammdaten::TDlgKlientStammdaten(QWidget* owner)
   btnExcel = new QPushButton(QStringLiteral("Ex&cel"), this);
   btnExcel->setObjectName(QStringLiteral("btnExcel"));
   btnExcel->setToolTip(QStringLiteral("Daten als Excel-Datei speichern"));
-  btnExcel->setEnabled(false);  // the record sheet is not available yet
   auto panelWith = [this](QPushButton*& button, QWidget*& panel, const QString& caption, const char* name,
                           const QString& hint) {
     panel = new QWidget(this);
@@ -469,6 +495,8 @@ TDlgKlientStammdaten::TDlgKlientStammdaten(QWidget* owner)
     if (Guarded([&] { saved = Uebernehmen(); }) && saved)
       accept();
   });
+  // Every state of the dialog has a record sheet, a new client's too: it needs neither complete nor stored input.
+  connect(btnExcel, &QPushButton::clicked, this, [this] { Guarded([this] { ExportStammblatt(); }); });
   connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
   UpdateRights();
   SetKlientId(-1);
@@ -555,6 +583,19 @@ void TDlgKlientStammdaten::UpdateActions()
   btnOk->setToolTip(hint.isEmpty() ? QStringLiteral("Datensatz übernehmen und Dialog schließen") : hint);
   btnUebernehmen->setToolTip(hint.isEmpty() ? QStringLiteral("Änderungen übernehmen und Dialog geöffnet lassen")
                                             : hint);
+}
+
+TKlientenStammblatt TDlgKlientStammdaten::Stammblatt() const
+{
+  TKlientenStammblatt blatt;
+  for (const TDlgKlientInfoBase* page : m_pages)
+    page->StammblattAusfuellen(blatt);
+  return blatt;
+}
+
+bool TDlgKlientStammdaten::ExportStammblatt()
+{
+  return Stammblatt().Exportieren(this);
 }
 
 bool TDlgKlientStammdaten::GetDataInDlgIsDirty() const

@@ -5,6 +5,7 @@
 
 #include "BusinessObjects/BOKlient.h"
 #include "UserInterface/DlgKlientBase.h"
+#include "UserInterface/KlientenStammblatt.h"
 
 #include <QList>
 
@@ -26,6 +27,7 @@ public:
   explicit TDlgKlientPerson(QWidget* owner = nullptr);
   bool InfoIsValid() const override;
   void UpdateKlient() override;
+  void StammblattAusfuellen(TKlientenStammblatt& blatt) const override;
   void PageShown() override;
 
   // The place typed: an existing one (its key), none (-1), or new (-1, both texts filled).
@@ -111,6 +113,11 @@ public:
   void UpdateActions();
   bool GetDataInDlgIsDirty() const override;
   QString IncompletePages() const;
+  // The record sheet of the client as the pages stand, typed input not yet taken over included.
+  TKlientenStammblatt Stammblatt() const;
+  // "Ex&cel": the record sheet filled into a template the user picks, opened
+  // in the spreadsheet program. False when the user cancelled.
+  bool ExportStammblatt();
 
   TBOKlientFull& Klient() { return *m_klient; }
   TDlgKlientPerson* Person() const { return m_person; }

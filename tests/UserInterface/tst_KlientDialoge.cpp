@@ -14,11 +14,15 @@
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
+#include "UserInterface/DlgSelectExportVorlage.h"
+#include "UserInterface/ExportVorlagen.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
+#include "support/Workbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,9 +37,47 @@
 #include <QtTest>
 #include <optional>
 
+// One contact of the client of the record sheet: weekly, every fifth week a group date.
+struct Kontakt {
+  QDate datum;
+  int betreuer;
+  char art;
+  int beratungsart;
+  int einheit;
+  int thema;     // the topic's key and position
+  QString text;  // the note of a single contact, the group kind of a group date
+};
+
+// Forty contacts: single ones of every kind of counselling with topic 3 twenty
+// times, 2 ten times, 1 five times; the own counsellor's (1) are every fourth
+// single contact and every other group date.
+QList<Kontakt> vierzigKontakte()
+{
+  QList<Kontakt> kontakte;
+  int einzel = 0, gruppe = 0;
+  for (int i = 0; i < 40; ++i) {
+    const QDate datum = QDate(2024, 1, 8).addDays(7 * i);
+    if (i % 8 == 7) {
+      kontakte << Kontakt{datum, gruppe++ % 2 == 0 ? 1 : 2, 'G', 1, 2, 1, "Lerngruppe"};
+      continue;
+    }
+    const int e = einzel++;
+    kontakte << Kontakt{datum,
+                        e % 4 == 0 ? 1 : 2,
+                        'E',
+                        e % 10 + 1,
+                        e % 3 + 1,
+                        e < 20 ? 3 : (e < 30 ? 2 : 1),
+                        e == 0 ? QString("=1+1") : QString("Gespräch %1").arg(e + 1)};
+  }
+  return kontakte;
+}
+
 class TestKlientDialoge : public QObject {
   Q_OBJECT
 
+  QTemporaryDir m_home;
+  QList<QUrl> m_opened;
   QTemporaryDir m_folder;
   std::optional<test::TempDatabase> m_db;
   std::unique_ptr<TGlobalState> m_state;
@@ -89,6 +131,43 @@ class TestKlientDialoge : public QObject {
              .arg(betreuer)
              .arg(einheit)
              .arg(datum, anmerkung));
+  }
+  void addKontakt(int klient, const Kontakt& k)
+  {
+    static int id = 1000;
+    ++id;
+    if (k.art == 'G') {
+      exec(QString("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
+                   "values (%1, 'Termin', %1, 1, %2, %3, '%4', 'T')")
+               .arg(id)
+               .arg(k.einheit)
+               .arg(k.betreuer)
+               .arg(k.datum.toString(Qt::ISODate)));
+      exec(QString("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (%1, %1, %2)").arg(id).arg(klient));
+    } else {
+      exec(QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, "
+                   "Anmerkung, TerminartId) values (%1, %2, %3, %4, %5, %6, '%7', '%8', 1)")
+               .arg(id)
+               .arg(klient)
+               .arg(k.betreuer)
+               .arg(k.thema)
+               .arg(k.beratungsart)
+               .arg(k.einheit)
+               .arg(k.datum.toString(Qt::ISODate), k.text));
+    }
+  }
+  // "Ex&cel" with the first template of the chooser; the workbook the desktop was asked to open.
+  QString excel(TDlgKlientStammdaten& d)
+  {
+    m_opened.clear();
+    test::whenModal<TDlgSelectExportVorlage>(
+        [](TDlgSelectExportVorlage* dlg) { QTest::keyClick(dlg->lbVorlagen, Qt::Key_Return); });
+    d.btnExcel->click();
+    return m_opened.size() == 1 ? m_opened[0].toLocalFile() : QString();
+  }
+  static QString exportFolder()
+  {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Velmora-Exporte";
   }
   static void settle()
   {
@@ -212,9 +291,16 @@ class TestKlientDialoge : public QObject {
     return out;
   }
 
+public slots:
+  void open(const QUrl& url) { m_opened << url; }
+
 private slots:
   void initTestCase()
   {
+    // Filled workbooks go into the test's home; the desktop opens nothing.
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(".config").toUtf8());
+    QDesktopServices::setUrlHandler("file", this, "open");
     m_db.emplace();
     m_state = std::make_unique<TGlobalState>(m_folder.path());
     TGlobalState::Register(m_state.get());
@@ -238,10 +324,18 @@ private slots:
     exec("insert into Familienstand (Id, Name, PosInList) values (1, 'ledig', 1)");
     exec("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Psychologie', 1)");
     exec("insert into Studienrichtung (Id, Name, PosInList) values (2, 'Informatik', 2)");
+    exec("insert into Thema (Id, Name, PosInList) values (2, 'Arbeitsstörung', 2)");
+    exec("insert into Thema (Id, Name, PosInList) values (3, 'Selbstwert', 3)");
+    for (int id = 2; id <= 11; ++id)  // the record sheet knows the kinds 1 to 10
+      exec(QString("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+                   "values (%1, 'Beratungsart %1', %1, 1, 1)")
+               .arg(id));
+    velmora::InstallBuiltInTemplates(m_state->TemplateFolder());
   }
 
   void cleanupTestCase()
   {
+    QDesktopServices::unsetUrlHandler("file");
     TDatabaseLayer::SetCurrent(nullptr);
     TGlobalState::Unregister(m_state.get());
   }
@@ -458,6 +552,120 @@ private slots:
     auto empty = opened(none, 3);
     QCOMPARE(sitzungen(*empty)->Grid->rowCount(), 1);  // the header and one empty row
     QVERIFY(!sitzungen(*empty)->Grid->item(0, 0));
+  }
+
+  // "Ex&cel" of a client with forty contacts, with input typed but not taken
+  // over; a restricted user's sheet holds the own counsellor's contacts only.
+  void recordSheetOfFortyContacts()
+  {
+    const int k = addClient("Hanna", "Eva", "0815");
+    const QList<Kontakt> kontakte = vierzigKontakte();
+    for (const Kontakt& kontakt : kontakte)
+      addKontakt(k, kontakt);
+    auto d = opened(k);
+    QVERIFY(d->btnExcel->isEnabled());
+    d->Person()->edNachname->setText("Hanna-Berg");
+    studium(*d)->edStudienrichtung->setEditText("Psychologie");
+    studium(*d)->btnHinzufuegen->click();
+    sonstiges(*d)->mmAnmerkungen->setPlainText("=2*3");
+    const QString path = excel(*d);
+    QCOMPARE(path, exportFolder() + "/Klientenstammblatt 0815.xlsx");
+    QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QCOMPARE(value(QString("select Nachname from EinzelKlient where Id = %1").arg(k)), "Hanna");  // nothing saved
+
+    test::keepWorkbook(path, "klientenstammblatt-dialog.xlsx");
+    QMap<QString, test::WorkbookSheet> book = test::readWorkbook(path);
+    const test::WorkbookSheet& p = book["Kartei-Persondaten"];
+    const QList<std::pair<const char*, QVariant>> person = {{"B3", "Hanna-Berg"},
+                                                            {"F3", "Eva"},
+                                                            {"I3", "2024-10-01"},
+                                                            {"K3", "0815"},
+                                                            {"C6", "weiblich"},
+                                                            {"F6", 4},
+                                                            {"G6", 5},
+                                                            {"H6", 2001},
+                                                            {"J8", "nein"},
+                                                            {"F10", "Psychologie"},
+                                                            {"D31", "Selbstwert"},
+                                                            {"H31", 20},
+                                                            {"D32", "Arbeitsstörung"},
+                                                            {"H32", 10},
+                                                            {"B38", "=2*3"}};
+    for (const auto& [cell, v] : person)
+      QVERIFY2(p.value(cell) == v, qPrintable(QString("%1: %2").arg(cell, p.value(cell).toString())));
+    QCOMPARE(p.kind("I3"), QString("d"));
+    QCOMPARE(p.kind("B38"), QString("s"));
+    QCOMPARE(p.kind("H31"), QString("n"));
+
+    const test::WorkbookSheet& s = book["Ber-Ther-dokumentation"];
+    QCOMPARE(s.value("N1").toString(), QString("0815"));
+    const QString unitColumn = "DEGHI-FFKJ";  // by kind of counselling 1 to 10
+    for (int i = 0; i < 40; ++i) {
+      const Kontakt& c = kontakte[i];
+      const QString row = QString::number(4 + i);
+      QCOMPARE(s.value("B" + row).toInt(), i + 1);
+      QCOMPARE(s.value("C" + row).toString(), c.datum.toString(Qt::ISODate));
+      QCOMPARE(s.kind("C" + row), QString("d"));
+      const QChar column = unitColumn[c.beratungsart - 1];
+      for (const QChar col : QString("DEFGHIJK"))
+        QVERIFY2(s.has(col + row) == (col == column), qPrintable(col + row));
+      if (column != '-') {
+        QCOMPARE(s.value(column + row).toInt(), c.einheit);
+        QCOMPARE(s.kind(column + row), QString("n"));
+      }
+      QCOMPARE(s.value("L" + row).toString(), c.text);
+      QCOMPARE(s.kind("L" + row), QString("s"));
+      QCOMPARE(s.value("O" + row).toInt(), c.thema);
+    }
+    QVERIFY(!s.has("B44") && !s.has("C44"));
+
+    actAs(1, true);
+    auto restricted = opened(k);
+    book = test::readWorkbook(excel(*restricted));
+    QList<Kontakt> own;
+    for (const Kontakt& c : kontakte)
+      if (c.betreuer == 1)
+        own << c;
+    QCOMPARE(own.size(), 12);
+    const test::WorkbookSheet& r = book["Ber-Ther-dokumentation"];
+    for (int i = 0; i < own.size(); ++i) {
+      const QString row = QString::number(4 + i);
+      QCOMPARE(r.value("C" + row).toString(), own[i].datum.toString(Qt::ISODate));
+      QCOMPARE(r.value("L" + row).toString(), own[i].text);
+    }
+    QVERIFY(!r.has("B16") && !r.has("C16"));
+    const test::WorkbookSheet& rp = book["Kartei-Persondaten"];
+    QCOMPARE(rp.value("B3").toString(), QString("Hanna"));
+    QCOMPARE(rp.value("H31").toInt(), 5);
+    QCOMPARE(rp.value("D32").toString(), QString("Arbeitsstörung"));
+    QCOMPARE(rp.value("H32").toInt(), 3);
+  }
+
+  // A new client's sheet, a cancelled chooser, and a kind of counselling the sheet has no column for.
+  void recordSheetOfNewClientCancelAndUnknownKind()
+  {
+    auto d = opened(-1);
+    QVERIFY(d->btnExcel->isEnabled());
+    d->Person()->edPseudonym->setText("Sonnenblume");
+    d->Person()->edNummer->setText("77");
+    const test::WorkbookSheet s = test::readWorkbook(excel(*d))["Ber-Ther-dokumentation"];
+    QCOMPARE(s.value("N1").toString(), QString("77"));
+    QVERIFY(!s.has("B4") && !s.has("C4"));
+
+    const QStringList before = QDir(exportFolder()).entryList(QDir::Files);
+    m_opened.clear();
+    test::whenModal<TDlgSelectExportVorlage>([](TDlgSelectExportVorlage* dlg) { dlg->btnAbbrechen->click(); });
+    QVERIFY(!d->ExportStammblatt());
+    QVERIFY(m_opened.isEmpty());
+
+    const int k = addClient("Neuland", "Ida", "78");
+    addKontakt(k, {QDate(2024, 5, 6), 1, 'E', 11, 1, 1, "neu"});
+    auto unknown = opened(k);
+    QString error;
+    test::answerMessageBox(QMessageBox::Ok, &error);
+    QVERIFY(excel(*unknown).isEmpty());
+    QCOMPARE(error, QString("Klientenstammblatt: Unbekannte Beratungsart"));
+    QCOMPARE(QDir(exportFolder()).entryList(QDir::Files), before);
   }
 
   // Typing "Muster Eva" finds the inactive Mustermann Eva and reactivates her
