@@ -501,9 +501,16 @@ void TPRResizeListbox::DoAlign()
 {
   const QSize m = textExtent(c(), QStringLiteral("M"));
   int widest = 0;
-  if (auto* list = qobject_cast<QListWidget*>(c()))
-    for (int i = 0; i < list->count(); ++i)
-      widest = qMax(widest, textExtent(c(), list->item(i)->text()).width());
+  if (auto* list = qobject_cast<QListWidget*>(c())) {
+    // A tick box before the text takes room too.
+    const int tick = c()->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, c()) +
+                     2 * c()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, c());
+    for (int i = 0; i < list->count(); ++i) {
+      const QListWidgetItem* item = list->item(i);
+      const int box = (item->flags() & Qt::ItemIsUserCheckable) ? tick : 0;
+      widest = qMax(widest, box + textExtent(c(), item->text()).width());
+    }
+  }
   widest = qMax(widest, m.width() * m_horizontalMinEms);
   widest = qMin(widest, m.width() * m_horizontalMaxEms);
   c()->resize(widest + 10, m.height() * m_verticalEms + 10);

@@ -109,7 +109,7 @@ TDlgStudienCheckerSelector::TDlgStudienCheckerSelector(QWidget* owner)
     QListWidget* list = m_lists[i];
     pm.AddRule<TPRResizeButton>(m_captions[i], 0);
     pm.AddRule<TPRPosition>(m_captions[i], TPosition::isBelowOf, edVon, 8);
-    pm.AddRule<TPRResizeListbox>(list, 7, 10, 14);
+    pm.AddRule<TPRResizeListbox>(list, 7, 10, 20);
     if (left)
       pm.AddRule<TPRPosition>(list, TPosition::isRightOf, left, 10);
     else
@@ -135,6 +135,10 @@ QListWidget* TDlgStudienCheckerSelector::addList(const char* name, const QString
   auto* label = new QLabel(caption, this);
   auto* list = new QListWidget(this);
   list->setObjectName(QString::fromLatin1(name));
+  // A long school or topic wraps in its list instead of widening the page.
+  list->setWordWrap(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setTextElideMode(Qt::ElideNone);
   label->setBuddy(list);
   connect(list, &QListWidget::itemChanged, SelectionTimer, qOverload<>(&QTimer::start));
   // Tool buttons: two of them fit below a list.

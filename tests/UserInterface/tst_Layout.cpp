@@ -711,7 +711,9 @@ private slots:
          "(1, 'Dr. Katharina Berger', 1, 1, 'T')");
     exec(
         "insert into TerminArt (Id, Name, PosInList, Standard) values (6, 'Erstgespräch im Beratungszentrum', 6, 'F')");
-    // Outreach: one workshop, event date and study-checker session with their entries.
+    // Outreach: one workshop, event date and study-checker session with their entries. Their head-count
+    // rows draw client ids from the generator; the clients below are inserted with fixed ids.
+    exec("alter sequence GEN_KLIENTID restart with 100");
     exec("insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) values "
          "(1, 'Prüfungsangst bewältigen', 1, '2024-03-15', 'T', 1, 1)");
     exec("insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
