@@ -113,7 +113,7 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   m_pageController.RegisterGlobalState(m_globalState.get());
   const QIcon infoIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
   m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, velmora::Right::KeinRecht);
-  const QIcon sessionIcon = style()->standardIcon(QStyle::SP_FileDialogInfoView);
+  const QIcon sessionIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
   m_pageController.Add<TDlgEinzelSitzung>(QStringLiteral("&Einzelsitzung"), &sessionIcon,
                                           velmora::Right::Einzelsitzung);
   const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);

@@ -68,6 +68,7 @@ TDlgAnsichtEinzelkontaktDetail::TDlgAnsichtEinzelkontaktDetail(QWidget* owner) :
   connect(ActKlientensuche, &QAction::triggered, this, [this] { Guarded([this] { Klientensuche(); }); });
   addAction(ActKlientensuche);
   FinishLayout();
+  PositionManager().AddRule<TPRComboAtLeastItems>(cbBetreuer, 10, 20);
 }
 
 void TDlgAnsichtEinzelkontaktDetail::LoadFromDatabase()

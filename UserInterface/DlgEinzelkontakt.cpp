@@ -60,6 +60,22 @@ public:
   void DoAlign() override { c()->resize(c()->sizeHint()); }
 };
 
+// The labels of a row edited in place follow the font size of their row (the
+// underlined addresses keep a font of their own) and take the size of their texts.
+class TPRSizeLabels : public TPRBase {
+public:
+  using TPRBase::TPRBase;
+  void DoAlign() override
+  {
+    for (QLabel* label : c()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+      QFont f = label->font();
+      f.setPointSizeF(c()->font().pointSizeF());
+      label->setFont(f);
+      label->adjustSize();
+    }
+  }
+};
+
 // The clients the typed text finds, in the order of the pick list.
 class TOfferedClients : public QSortFilterProxyModel {
 public:
@@ -248,20 +264,37 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
       pm.AddRule<TPRAlignment>(w, TAlignment::isTopAlignedWith, second[0]);
     }
   }
-  // Third row: telephone numbers and e-mail addresses, each in a panel of its own.
+  // Third row: telephone numbers and e-mail addresses, each in a panel of its
+  // own with a button that adds one (the rows' own buttons stay hidden).
   TelefonManager = new TEditableLabelManager(this, pnTelefon, lblTelefon, false, &pm);
   EmailManager = new TEditableLabelManager(this, pnEmail, lblEmail, true, &pm);
-  for (auto [caption, panel, first] :
-       {std::tuple{lblTelefonCaption, pnTelefon, lblTelefon}, std::tuple{lblEmailCaption, pnEmail, lblEmail}}) {
+  auto plus = [this](const char* name, const QString& hint, TEditableLabelManager* manager) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("+"));
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    manager->SetCanAdd(false);
+    connect(b, &QToolButton::clicked, this, [manager] { manager->Add(); });
+    return b;
+  };
+  btnTelefonNeu = plus("btnTelefonNeu", QStringLiteral("Telefonnummer hinzufügen"), TelefonManager);
+  btnEmailNeu = plus("btnEmailNeu", QStringLiteral("E-Mail-Adresse hinzufügen"), EmailManager);
+  for (auto [caption, panel, first, add] : {std::tuple{lblTelefonCaption, pnTelefon, lblTelefon, btnTelefonNeu},
+                                            std::tuple{lblEmailCaption, pnEmail, lblEmail, btnEmailNeu}}) {
     pm.AddRule<TPRResizeButton>(caption, 0);
+    pm.AddRule<TPRSizeLabels>(panel);
     pm.AddRule<TPRSnapTo>(first, TSnapTo::stLeft, 0);
     pm.AddRule<TPRSnapTo>(first, TSnapTo::stTop, 0);
     pm.AddRule<TPRPosition>(panel, TPosition::isRightOf, caption, 4);
     pm.AddRule<TPRAlignment>(panel, TAlignment::isTopAlignedWith, caption);
+    pm.AddRule<TPRResizeToHint>(add);
+    pm.AddRule<TPRPosition>(add, TPosition::isRightOf, panel, 4);
+    pm.AddRule<TPRAlignment>(add, TAlignment::isBottomAlignedwith, caption);
   }
   pm.AddRule<TPRSnapTo>(lblTelefonCaption, TSnapTo::stLeft, 5);
-  pm.AddRule<TPRPosition>(lblTelefonCaption, TPosition::isBelowOf, btnSchnellanlage, 6);
-  pm.AddRule<TPRPosition>(lblEmailCaption, TPosition::isRightOf, pnTelefon, 20);
+  pm.AddRule<TPRPosition>(lblTelefonCaption, TPosition::isBelowOf, btnSchnellanlage, 8);
+  pm.AddRule<TPRPosition>(lblEmailCaption, TPosition::isRightOf, btnTelefonNeu, 20);
   pm.AddRule<TPRAlignment>(lblEmailCaption, TAlignment::isTopAlignedWith, lblTelefonCaption);
   TelefonManager->OnAccept = [this] {
     Guarded([this] { saveKlient([this](TBOKlientShort& k) { k.Telefon = TelefonManager->Text(); }); });
@@ -281,7 +314,7 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
       pm.AddRule<TPRResizeButton>(w, 0);
     if (i == 0) {
       pm.AddRule<TPRSnapTo>(w, TSnapTo::stLeft, 5);
-      pm.AddRule<TPRPosition>(w, TPosition::isBelowOf, lblTelefonCaption, 8);
+      pm.AddRule<TPRPosition>(w, TPosition::isBelowOf, btnTelefonNeu, 6);
       continue;
     }
     const bool caption = w == lblGeburtsdatumCaption || w == lblKennwortCaption || w == lblHinweisCaption;
@@ -292,7 +325,7 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
       pm.AddRule<TPRAlignment>(w, TAlignment::isTopAlignedWith, fourth[0]);
   }
   for (QWidget* panel : {pnTelefon, pnEmail})
-    pm.AddRule<TPRSurround>(panel, sdHorizontal | sdVertical, 0);
+    pm.AddRule<TPRSurround>(panel, sdHorizontal | sdVertical, 1);
 }
 
 TDlgEinzelkontaktSelector::~TDlgEinzelkontaktSelector()
@@ -478,8 +511,8 @@ void TDlgEinzelkontaktSelector::updateActions()
     w->setVisible(right);
   for (QToolButton* b : btnSeiten)
     b->setVisible(right);
-  TelefonManager->SetCanAdd(chosen && right);
-  EmailManager->SetCanAdd(chosen && right);
+  btnTelefonNeu->setVisible(chosen && right && m_displayEnabled);
+  btnEmailNeu->setVisible(chosen && right && m_displayEnabled);
   btnKennwort->setVisible(chosen && right && !PasswortEdit);
   btnHinweis->setVisible(chosen && right && !HinweisEdit);
 }
@@ -694,12 +727,8 @@ TDlgEinzelkontaktDetail::TDlgEinzelkontaktDetail(QWidget* owner) : TDlgFeldDetai
   AddFeld(QStringLiteral("&Datum"), edDatum);
   edEinheit = AddZahl(QStringLiteral("&Einheit"), "edEinheit", 2);
 
-  // The counsellor and the button that makes it the client's main counsellor, as one field.
-  auto* betreuer = new QWidget(pnFelder);
-  betreuer->setObjectName(QStringLiteral("edBetreuerFeld"));
-  cbBetreuer = new QComboBox(betreuer);
-  cbBetreuer->setObjectName(QStringLiteral("cbBetreuer"));
-  connect(cbBetreuer, &QComboBox::currentIndexChanged, this, [this] { changed(); });
+  // The counsellor, and right of it the button that makes it the client's main counsellor.
+  cbBetreuer = AddCombo(QStringLiteral("&Betreuer"), "cbBetreuer", 9);
   ActHauptbetreuer =
       new QAction(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Als Hauptbetreuer"), this);
   ActHauptbetreuer->setObjectName(QStringLiteral("ActHauptbetreuer"));
@@ -711,20 +740,13 @@ TDlgEinzelkontaktDetail::TDlgEinzelkontaktDetail(QWidget* owner) : TDlgFeldDetai
     if (OnHauptbetreuer && GetSelectedId(cbBetreuer) != -1)
       OnHauptbetreuer(GetSelectedId(cbBetreuer));
   });
-  btnHauptbetreuer = new QToolButton(betreuer);
+  btnHauptbetreuer = new QToolButton(pnFelder);
   btnHauptbetreuer->setObjectName(QStringLiteral("btnHauptbetreuer"));
   btnHauptbetreuer->setDefaultAction(ActHauptbetreuer);
   btnHauptbetreuer->setToolButtonStyle(Qt::ToolButtonIconOnly);
   btnHauptbetreuer->setAccessibleName(QStringLiteral("Betreuer als Hauptbetreuer definieren"));
-  TPositionManager& pm = PositionManager();
-  pm.AddRule<TPRResizeComboToItems>(cbBetreuer, 9, 18);
-  pm.AddRule<TPRResizeToHint>(btnHauptbetreuer);
-  pm.AddRule<TPRPosition>(btnHauptbetreuer, TPosition::isRightOf, cbBetreuer, 2);
-  pm.AddRule<TPRAlignment>(btnHauptbetreuer, TAlignment::isTopAlignedWith, cbBetreuer);
-  pm.AddRule<TPRSurround>(betreuer, sdHorizontal | sdVertical, 0);
-  QWidget* feld = AddFeld(QStringLiteral("&Betreuer"), betreuer);
-  if (auto* caption = feld->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-    caption->setBuddy(cbBetreuer);
+  PositionManager().AddRule<TPRResizeToHint>(btnHauptbetreuer);
+  AddFeld(QString(), btnHauptbetreuer);
 
   cbThema = AddCombo(QStringLiteral("&Thema"), "cbThema", 9);
   cbBeratungsart = AddCombo(QStringLiteral("Be&ratungsart"), "cbBeratungsart", 9);
@@ -749,6 +771,7 @@ TDlgEinzelkontaktDetail::TDlgEinzelkontaktDetail(QWidget* owner) : TDlgFeldDetai
   lblAnmerkung = new QLabel(QStringLiteral("&Anmerkung"), pnBase);
   lblAnmerkung->setObjectName(QStringLiteral("lblAnmerkung"));
   FinishLayout(nullptr, {{lblMethode, cbMethode}, {lblAnmerkung, cbAnmerkung}});
+  PositionManager().AddRule<TPRComboAtLeastItems>(cbTermin, 7, 14);
 }
 
 void TDlgEinzelkontaktDetail::LoadFromDatabase()
@@ -917,9 +940,11 @@ const TClassInfo& TDlgEinzelkontakt::GetEnumerateFilterClass() const
 
 void TDlgEinzelkontakt::SetupGridColumns()
 {
+  // Every column starts narrow and widens to its caption and cells when the list loads.
   TGridColumnInfo datum;
   datum.Caption = QStringLiteral("Datum");
   datum.Sortable = true;
+  datum.Width = 30;
   datum.Ascending = [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Datum < kontakt(b).Datum; };
   datum.Descending = [](const TBOBase* a, const TBOBase* b) { return kontakt(b).Datum < kontakt(a).Datum; };
   m_gridInfo << datum;
@@ -927,6 +952,7 @@ void TDlgEinzelkontakt::SetupGridColumns()
   einheit.Caption = QStringLiteral("Einheit");
   einheit.Alignment = Qt::AlignRight;
   einheit.Sortable = true;
+  einheit.Width = 30;
   einheit.Ascending = [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Einheit < kontakt(b).Einheit; };
   einheit.Descending = [](const TBOBase* a, const TBOBase* b) { return kontakt(b).Einheit < kontakt(a).Einheit; };
   m_gridInfo << einheit;
@@ -934,6 +960,7 @@ void TDlgEinzelkontakt::SetupGridColumns()
     TGridColumnInfo c;
     c.Caption = caption;
     c.Sortable = true;
+    c.Width = 30;
     c.Ascending = [field](const TBOBase* a, const TBOBase* b) {
       return (kontakt(a).*field).compare(kontakt(b).*field, Qt::CaseInsensitive) < 0;
     };

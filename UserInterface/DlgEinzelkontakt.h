@@ -74,6 +74,8 @@ public:
   QLabel* lblEmailCaption = nullptr;
   QWidget* pnEmail = nullptr;
   QLabel* lblEmail = nullptr;
+  QToolButton* btnTelefonNeu = nullptr;
+  QToolButton* btnEmailNeu = nullptr;
   QLabel* lblSemester = nullptr;
   QLabel* lblHauptrichtung = nullptr;
   QLabel* lblGeburtsdatumCaption = nullptr;

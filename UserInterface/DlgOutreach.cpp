@@ -130,6 +130,17 @@ void TPRResizeComboToItems::DoAlign()
               combo->sizeHint().height());
 }
 
+void TPRComboAtLeastItems::DoAlign()
+{
+  const int stretched = c()->width();
+  TPRResizeComboToItems::DoAlign();
+  if (c()->width() < stretched)
+    c()->resize(stretched, c()->height());
+  QWidget* panel = c()->parentWidget();
+  if (panel && IsPanel(panel) && panel->width() < c()->x() + c()->width())
+    panel->resize(c()->x() + c()->width(), panel->height());
+}
+
 QLabel* NewHinweisLabel(QWidget* parent)
 {
   auto* label = new TElidedLabel(parent);

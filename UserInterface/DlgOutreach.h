@@ -48,6 +48,16 @@ private:
   int m_minEms, m_maxEms;
 };
 
+// The same as a floor: a combo box that a later rule stretched keeps that
+// width, one squeezed gets the width of its entries back and its panel grows
+// around it, so that a row too long for the window makes the window grow
+// instead of cutting its last field.
+class TPRComboAtLeastItems : public TPRResizeComboToItems {
+public:
+  using TPRResizeComboToItems::TPRResizeComboToItems;
+  void DoAlign() override;
+};
+
 // The line in red below an entry that says why the input cannot be taken yet.
 QLabel* NewHinweisLabel(QWidget* parent);
 

@@ -666,6 +666,8 @@ private slots:
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setResolution(300);
     p->PrintKlient(printer);
+    if (const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS"); !folder.isEmpty())
+      QFile::copy(file, folder + "/einzelsitzungen-protokoll.pdf");  // to be looked at
 
     const QString info = pdfInfo(file);
     QVERIFY2(info.contains("A4"), qPrintable(info));
