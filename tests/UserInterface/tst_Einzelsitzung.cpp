@@ -14,6 +14,8 @@
 #include "UserInterface/DlgEinzelSitzung.h"
 #include "UserInterface/DlgEinzelkontakt.h"
 #include "UserInterface/DlgKlientInfo.h"
+#include "UserInterface/DlgKlientLetzterBetreuer.h"
+#include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "UserInterface/PagePrinter.h"
@@ -453,6 +455,38 @@ private slots:
     p->ActCancel->trigger();
     // The new client is found by typing like any other.
     QCOMPARE(s->Matching("2025/9"), QSet<int>{id});
+  }
+
+  // F3 finds a client by a part of the name and chooses it; the search by the
+  // last counsellor starts with the text typed so far, and given up it leaves
+  // the caret where it was.
+  void searches()
+  {
+    auto p = page();
+    auto* s = p->KlientSelector();
+    test::whenModal<TDlgKlientenSuche>([](TDlgKlientenSuche* dlg) {
+      dlg->edPattern->setText("druc");
+      dlg->Search();
+      QCOMPARE(dlg->Result().Count(), 1);
+      dlg->Grid->selectRow(0);
+      dlg->btnAuswaehlen->click();
+    });
+    QTest::keyClick(s->edSelector->lineEdit(), Qt::Key_F3);
+    QTRY_COMPARE(s->Selection().SelectedId, m_timo);
+    QTRY_COMPARE(p->BOList().Count(), 0);  // its contacts were read
+
+    s->edSelector->lineEdit()->clear();
+    QTest::keyClicks(s->edSelector->lineEdit(), "Musterm");
+    s->edSelector->lineEdit()->setCursorPosition(3);
+    QTest::keyClick(s->edSelector->lineEdit(), Qt::Key_Delete);  // "Mus|erm"
+    QString offered;
+    test::whenModal<TDlgKlientLetzterBetreuer>([&](TDlgKlientLetzterBetreuer* dlg) {
+      offered = dlg->edNachname->text();
+      dlg->reject();
+    });
+    s->ActLetzterBetreuer->trigger();
+    QCOMPARE(offered, QString("Mus"));
+    QCOMPARE(s->edSelector->lineEdit()->cursorPosition(), 3);
   }
 
   // The tabs list active, inactive or all clients; the choice is remembered.
