@@ -2,6 +2,7 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
+#include "BusinessObjects/BOEinzelkontakt.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOStudienChecker.h"
@@ -11,6 +12,7 @@
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
+#include "Persistence/DatamoduleEinzelkontakt.h"
 #include "Persistence/DatamoduleKataloge.h"
 #include "Persistence/DatamoduleKlient.h"
 #include "Persistence/DatamoduleKlientInfo.h"
@@ -57,4 +59,5 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOLookupMethode, TDMLookupMethode>();
   layer.Add<TBOKlientLetzterBetreuer, TDMKlientLetzterBetreuer>();
   layer.Add<TBOStudentStudienrichtungen, TDMStudentStudienrichtungen>();
+  layer.Add<TBOEinzelkontakt, TDMEinzelkontakt>();
 }

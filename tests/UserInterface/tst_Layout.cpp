@@ -21,6 +21,7 @@
 #include "Framework/GlobalState.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Server/Host/ComponentRegistry.h"
+#include "UserInterface/DlgAnsichtEinzelkontakt.h"
 #include "UserInterface/DlgAuswertungAction.h"
 #include "UserInterface/DlgAuswertungAuswertungen.h"
 #include "UserInterface/DlgAuswertungReport.h"
@@ -28,6 +29,8 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgEinzelSitzung.h"
+#include "UserInterface/DlgEinzelkontakt.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientInfo.h"
 #include "UserInterface/DlgKlientLetzterBetreuer.h"
@@ -385,6 +388,36 @@ class TestLayout : public QObject {
             }};
   }
 
+  // The page "Einzelsitzung" on one of its tabs, loaded: the contacts of the
+  // client with a contact, or a view with its first entry over the contact's year.
+  static TScreen einzelsitzung(const QString& name, int tab)
+  {
+    return {name, [tab](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto loaded = [](TDlgGridBase* grid, int calls) {
+                if (!QTest::qWaitFor([&] { return grid->DlgSelector()->SelectionChangedCalls > calls; }, 10000))
+                  qWarning("the page did not load");
+              };
+              if (tab == 0) {
+                auto page = TDlgBase::Create<TDlgEinzelkontakt>(owner);
+                page->show();
+                loaded(page.get(), 0);
+                page->KlientSelector()->SelectId(1);
+                loaded(page.get(), 1);
+                return page;
+              }
+              auto dlg = TDlgBase::Create<TDlgEinzelSitzung>(owner);
+              dlg->show();
+              dlg->ShowTab(tab);
+              auto* view = static_cast<TDlgAnsichtEinzelkontaktBase*>(dlg->ActivePage());
+              loaded(view, 0);
+              const int calls = view->DlgSelector()->SelectionChangedCalls;
+              view->AnsichtSelector()->edVon->setText(QStringLiteral("01.01.2025"));
+              view->AnsichtSelector()->edSelector->setCurrentIndex(0);
+              loaded(view, calls);
+              return dlg;
+            }};
+  }
+
   // A page of the evaluation wizard with an evaluation chosen and a report file
   // named; the run page after a run over the (nearly empty) database.
   TScreen auswertungen(const QString& name, TDlgAuswertungen::Page page)
@@ -503,6 +536,10 @@ class TestLayout : public QObject {
            dlg->Detail()->WriteBO(fakultaet);
            return dlg;
          }},
+        einzelsitzung(QStringLiteral("einzelsitzung-klient"), 0),
+        einzelsitzung(QStringLiteral("einzelsitzung-beratungsart"), 1),
+        einzelsitzung(QStringLiteral("einzelsitzung-betreuer"), 2),
+        einzelsitzung(QStringLiteral("einzelsitzung-thema"), 3),
         screen<TDlgWorkshopKontakt>(QStringLiteral("workshops")),
         screen<TDlgVeranstaltungKontakt>(QStringLiteral("veranstaltungen")),
         screen<TDlgStudienChecker>(QStringLiteral("18plus")),
