@@ -2,21 +2,23 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
+#include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKataloge.h"
+#include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOStudienChecker.h"
 #include "BusinessObjects/BOVeranstaltung.h"
 #include "BusinessObjects/BOWorkshop.h"
-#include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOZuordnung.h"
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
+#include "Persistence/DatamoduleGruppe.h"
 #include "Persistence/DatamoduleKataloge.h"
+#include "Persistence/DatamoduleKlient.h"
+#include "Persistence/DatamoduleKlientInfo.h"
 #include "Persistence/DatamoduleStudienChecker.h"
 #include "Persistence/DatamoduleVeranstaltung.h"
 #include "Persistence/DatamoduleWorkshop.h"
-#include "Persistence/DatamoduleKlient.h"
-#include "Persistence/DatamoduleKlientInfo.h"
 #include "Persistence/DatamoduleZuordnung.h"
 
 void RegisterDataModules(TDatabaseLayer& layer)
@@ -57,4 +59,8 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOLookupMethode, TDMLookupMethode>();
   layer.Add<TBOKlientLetzterBetreuer, TDMKlientLetzterBetreuer>();
   layer.Add<TBOStudentStudienrichtungen, TDMStudentStudienrichtungen>();
+  layer.Add<TBOGruppeInformation, TDMGruppeInformation>();
+  layer.Add<TBOGruppeTermin, TDMGruppeTermin>();
+  layer.Add<TBOGruppeKontakt, TDMGruppeKontakt>();
+  layer.Add<TBOKlientGruppe, TDMKlientGruppe>();
 }
