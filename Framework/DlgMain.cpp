@@ -20,15 +20,16 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgTerminart.h"
-#include "UserInterface/ExportVorlagen.h"
 #include "UserInterface/DlgVeranstaltung.h"
 #include "UserInterface/DlgWorkshop.h"
 #include "UserInterface/DlgZuordnungStudienrichtung.h"
+#include "UserInterface/ExportVorlagen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,6 +116,9 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
   m_pageController.Add<TDlgAuswertungen>(QStringLiteral("&Auswertungen"), &evaluationIcon,
                                          velmora::Right::Auswertungen);
+  const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
+  m_pageController.Add<TDlgGruppensitzung>(QStringLiteral("&Gruppensitzung"), &groupIcon,
+                                           velmora::Right::Gruppensitzung);
   const QIcon outreachIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
   m_pageController.Add<TDlgVeranstaltungKontakt>(QStringLiteral("&Veranstaltung"), &outreachIcon,
                                                  velmora::Right::Veranstaltung);
