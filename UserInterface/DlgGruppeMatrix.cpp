@@ -214,7 +214,7 @@ int TMatrixHeader::SpaltenBreite() const
 int TMatrixHeader::KopfHoehe() const
 {
   const int zweiZeilen = 2 * fontMetrics().height() + 10;  // the counts in the corner
-  return qMax(zweiZeilen, fontMetrics().horizontalAdvance(QStringLiteral("88.88.8888"))) + EinheitHoehe() + 10;
+  return qMax(zweiZeilen, fontMetrics().horizontalAdvance(QStringLiteral("88.88.8888")) + 12) + EinheitHoehe() + 10;
 }
 
 QSize TMatrixHeader::sectionSizeFromContents(int) const
@@ -231,13 +231,16 @@ void TMatrixHeader::paintSection(QPainter* painter, const QRect& rect, int logic
   opt.rect = rect;
   opt.section = logicalIndex;
   opt.text.clear();
+  painter->save();
   style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+  painter->restore();
   const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
   const QString datum = text.section(QLatin1Char('@'), 0, 0);
   const QString einheit = text.section(QLatin1Char('@'), 1);
   const int unitsHeight = EinheitHoehe();
   const QRect dateArea = rect.adjusted(0, 0, 0, -unitsHeight - 4);
   painter->save();
+  painter->setClipRect(rect);  // the style may leave a clip of its own
   painter->setPen(palette().color(QPalette::ButtonText));
   // The date reads upwards, centred above the units.
   painter->translate(dateArea.center().x() + 1, dateArea.center().y() + 1);
@@ -246,6 +249,7 @@ void TMatrixHeader::paintSection(QPainter* painter, const QRect& rect, int logic
   painter->drawText(turned, Qt::AlignCenter, datum);
   painter->restore();
   painter->save();
+  painter->setClipRect(rect);
   painter->setPen(palette().color(QPalette::ButtonText));
   painter->drawText(QRect(rect.left(), rect.bottom() - unitsHeight - 3, rect.width(), unitsHeight), Qt::AlignCenter,
                     einheit);
@@ -264,23 +268,14 @@ TMatrixGrid::TMatrixGrid(QWidget* parent) : QTableView(parent)
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(false);
-  setCornerButtonEnabled(true);
-  verticalHeader()->setSectionsClickable(true);
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  verticalHeader()->setHighlightSections(false);
-  // The corner button of the view counts and toggles everything.
-  for (QAbstractButton* b : findChildren<QAbstractButton*>())
-    if (b->parentWidget() == this) {
-      m_ecke = b;
-      m_ecke->setToolTip(QStringLiteral("Alle Felder markieren oder die Markierung aufheben"));
-      m_ecke->setAccessibleName(QStringLiteral("Alle Felder"));
-      m_ecke->installEventFilter(this);
-      connect(m_ecke, &QAbstractButton::clicked, this, [this] {
-        if (OnToggleAll)
-          OnToggleAll();
-      });
-    }
+  // The view's own corner button selects; this one counts and toggles.
+  setCornerButtonEnabled(false);
+  m_ecke = new TMatrixEcke(this);
+  m_ecke->setObjectName(QStringLiteral("Ecke"));
+  connect(m_ecke, &QAbstractButton::clicked, this, [this] {
+    if (OnToggleAll)
+      OnToggleAll();
+  });
   connect(m_header, &QHeaderView::sectionClicked, this, [this](int c) {
     if (OnToggleColumn)
       OnToggleColumn(c);
@@ -293,10 +288,27 @@ TMatrixGrid::TMatrixGrid(QWidget* parent) : QTableView(parent)
 
 void TMatrixGrid::SetEckTexte(const QString& oben, const QString& unten)
 {
-  m_eckeOben = oben;
-  m_eckeUnten = unten;
-  if (m_ecke)
-    m_ecke->update();
+  m_ecke->SetTexte(oben, unten);
+}
+
+QSize TMatrixGrid::sizeHint() const
+{
+  const int rows = qBound(8, m_model.rowCount(), 15);
+  const int columns = qBound(8, m_model.columnCount(), 30);
+  const QFontMetrics fm(font());
+  return {2 * frameWidth() + verticalHeader()->minimumWidth() + columns * m_header->SpaltenBreite() +
+              style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+          2 * frameWidth() + m_header->KopfHoehe() + rows * (fm.height() + 8) +
+              style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)};
+}
+
+void TMatrixGrid::updateGeometries()
+{
+  QTableView::updateGeometries();
+  if (!m_ecke)
+    return;  // while the view is being built
+  m_ecke->setGeometry(frameWidth(), frameWidth(), verticalHeader()->width(), horizontalHeader()->height());
+  m_ecke->raise();
 }
 
 void TMatrixGrid::UpdateSizes()
@@ -315,6 +327,7 @@ void TMatrixGrid::UpdateSizes()
   for (int r = 0; r < m_model.rowCount(); ++r)
     verticalHeader()->resizeSection(r, fm.height() + 8);
   updateGeometries();
+  updateGeometry();
   viewport()->update();
 }
 
@@ -347,22 +360,39 @@ void TMatrixGrid::keyPressEvent(QKeyEvent* event)
   QTableView::keyPressEvent(event);
 }
 
-bool TMatrixGrid::eventFilter(QObject* watched, QEvent* event)
+// ===========================================================================
+// TMatrixEcke
+
+TMatrixEcke::TMatrixEcke(QWidget* parent) : QAbstractButton(parent)
 {
-  if (watched == m_ecke && event->type() == QEvent::Paint) {
-    QPainter painter(m_ecke);
-    QStyleOptionHeader opt;
-    opt.initFrom(m_ecke);
-    opt.rect = m_ecke->rect();
-    opt.position = QStyleOptionHeader::OnlyOneSection;
-    m_ecke->style()->drawControl(QStyle::CE_Header, &opt, &painter, m_ecke);
-    painter.setPen(m_ecke->palette().color(QPalette::ButtonText));
-    const QRect area = m_ecke->rect().adjusted(5, 5, -2, -5);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, m_eckeOben);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignBottom, m_eckeUnten);
-    return true;
-  }
-  return QTableView::eventFilter(watched, event);
+  setFocusPolicy(Qt::NoFocus);
+  setToolTip(QStringLiteral("Alle Felder markieren oder die Markierung aufheben"));
+  setAccessibleName(QStringLiteral("Alle Felder"));
+}
+
+void TMatrixEcke::SetTexte(const QString& oben, const QString& unten)
+{
+  m_oben = oben;
+  m_unten = unten;
+  update();
+}
+
+void TMatrixEcke::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  QStyleOptionHeader opt;
+  opt.initFrom(this);
+  opt.rect = rect();
+  opt.position = QStyleOptionHeader::OnlyOneSection;
+  if (isDown())
+    opt.state |= QStyle::State_Sunken;
+  painter.save();
+  style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+  painter.restore();
+  painter.setPen(palette().color(QPalette::ButtonText));
+  const QRect area = rect().adjusted(5, 5, -2, -5);
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, m_oben);
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignBottom, m_unten);
 }
 
 // ===========================================================================
@@ -519,9 +549,10 @@ void TDlgGruppeMatrix2::buildTop()
   for (auto [text, label] : {std::pair{"Art:", lblArtWert}, std::pair{"Leitung:", lblLeitungWert},
                              std::pair{"Namenskurzzeichen:", lblKurzzeichenWert}}) {
     werte->addWidget(new QLabel(QString::fromUtf8(text), this));
-    werte->addWidget(label, 1);
+    werte->addWidget(label);
     werte->addSpacing(10);
   }
+  werte->addStretch(1);
   auto* main = new QVBoxLayout(this);
   main->addLayout(grid);
   main->addLayout(werte);

@@ -9,6 +9,7 @@
 #include "Framework/EditingHelpers.h"
 #include "Framework/Filters.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -74,6 +74,23 @@ protected:
   QSize sectionSizeFromContents(int logicalIndex) const override;
 };
 
+// The corner of the grid: counts dates and participants, a click toggles all.
+class TMatrixEcke : public QAbstractButton {
+  Q_OBJECT
+
+public:
+  explicit TMatrixEcke(QWidget* parent);
+  void SetTexte(const QString& oben, const QString& unten);
+  const QString& Oben() const { return m_oben; }
+  const QString& Unten() const { return m_unten; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QString m_oben, m_unten;
+};
+
 // The attendance grid. A released click on a cell or Space toggles it; a click
 // on a date, a name or the corner toggles the column, the row or all; the
 // corner counts dates and participants.
@@ -87,7 +104,9 @@ public:
   // Sizes columns, rows and headers to the font and the texts.
   void UpdateSizes();
   void SetEckTexte(const QString& oben, const QString& unten);
-  QAbstractButton* Ecke() const { return m_ecke; }
+  // Room for a group of usual size: up to 15 participants and 30 dates, at least 8 of each.
+  QSize sizeHint() const override;
+  TMatrixEcke* Ecke() const { return m_ecke; }
 
   std::function<void(int row, int column)> OnToggleCell;
   std::function<void(int row)> OnToggleRow;
@@ -98,13 +117,12 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void updateGeometries() override;
 
 private:
   TMatrixModel m_model;
   TMatrixHeader* m_header = nullptr;
-  QAbstractButton* m_ecke = nullptr;
-  QString m_eckeOben, m_eckeUnten;
+  TMatrixEcke* m_ecke = nullptr;
 };
 
 class TDlgGruppeMatrix2 : public TDlgBase {

@@ -199,6 +199,37 @@ private slots:
     QVERIFY(!page->IsDirty());
   }
 
+  // The dates stand upwards in their headers, whole, at the larger font sizes too;
+  // the corner counts dates and participants.
+  void datesReadUpwardsAtEveryFontSize()
+  {
+    auto page = shown();
+    neueGruppe(*page, "Schrift", {QDate(2025, 9, 1), QDate(2025, 9, 8), QDate(2025, 9, 15)}, {1, 2, 3});
+    page->ToggleRow(1);
+    for (int size : {8, 10, 12}) {
+      page->SetFontSizeForTest(size);
+      QCoreApplication::processEvents();
+      test::screenshot(page.get(), QString("gruppenmatrix-%1pt").arg(size));
+      TMatrixHeader* header = page->Matrix->DatumHeader();
+      const QFontMetrics fm(header->font());
+      QCOMPARE(header->font().pointSize(), size);
+      QVERIFY(header->height() >= fm.horizontalAdvance("88.88.8888") + fm.height());
+      const QImage image = header->grab().toImage();
+      for (int c = 0; c < 3; ++c) {
+        QVERIFY(header->sectionSize(c) >= fm.height());
+        // Dark pixels of the text in the upper part of the column, where the date stands.
+        int dark = 0;
+        const int left = header->sectionViewportPosition(c);
+        for (int x = left; x < left + header->sectionSize(c); ++x)
+          for (int y = 0; y < header->height() - fm.height() - 4; ++y)
+            dark += qGray(image.pixel(x, y)) < 100;
+        QVERIFY2(dark > 30, qPrintable(QString("column %1 at %2 pt: %3 dark pixels").arg(c).arg(size).arg(dark)));
+      }
+      QCOMPARE(page->Matrix->Ecke()->Oben(), QString("3 Termine"));
+      QCOMPARE(page->Matrix->Ecke()->Unten(), QString("3 Teilnehmer"));
+    }
+  }
+
   // A failed write keeps every mark typed; the next try after "Verwerfen" works on what is stored.
   void aFailedWriteKeepsTheMarks()
   {
