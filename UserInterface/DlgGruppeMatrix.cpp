@@ -627,7 +627,7 @@ QWidget* TDlgGruppeMatrix2::buildInformation()
   g->setRowStretch(12, 1);
 
   for (QLineEdit* e : {edBezeichnung, edLaufzeitVon, edLaufzeitBis, edWochentage, edUhrzeit, edKurzzeichen})
-    connect(e, &QLineEdit::textEdited, this, [this] { panelChanged(); });
+    connect(e, &QLineEdit::textChanged, this, [this] { panelChanged(); });
   for (QComboBox* box : {edGruppeArt, edLeiter})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { panelChanged(); });
   connect(cbAktiv, &QCheckBox::toggled, this, [this] { panelChanged(); });
