@@ -21,6 +21,7 @@
 #include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
 #include "UserInterface/DlgEinzelSitzung.h"
+#include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgModulRegistrierung.h"
@@ -119,6 +120,9 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
   m_pageController.Add<TDlgAuswertungen>(QStringLiteral("&Auswertungen"), &evaluationIcon,
                                          velmora::Right::Auswertungen);
+  const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
+  m_pageController.Add<TDlgGruppensitzung>(QStringLiteral("&Gruppensitzung"), &groupIcon,
+                                           velmora::Right::Gruppensitzung);
   const QIcon outreachIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
   m_pageController.Add<TDlgVeranstaltungKontakt>(QStringLiteral("&Veranstaltung"), &outreachIcon,
                                                  velmora::Right::Veranstaltung);

@@ -3,6 +3,7 @@
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOEinzelkontakt.h"
+#include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOStudienChecker.h"
@@ -13,6 +14,7 @@
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
 #include "Persistence/DatamoduleEinzelkontakt.h"
+#include "Persistence/DatamoduleGruppe.h"
 #include "Persistence/DatamoduleKataloge.h"
 #include "Persistence/DatamoduleKlient.h"
 #include "Persistence/DatamoduleKlientInfo.h"
@@ -60,4 +62,8 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOKlientLetzterBetreuer, TDMKlientLetzterBetreuer>();
   layer.Add<TBOStudentStudienrichtungen, TDMStudentStudienrichtungen>();
   layer.Add<TBOEinzelkontakt, TDMEinzelkontakt>();
+  layer.Add<TBOGruppeInformation, TDMGruppeInformation>();
+  layer.Add<TBOGruppeTermin, TDMGruppeTermin>();
+  layer.Add<TBOGruppeKontakt, TDMGruppeKontakt>();
+  layer.Add<TBOKlientGruppe, TDMKlientGruppe>();
 }
