@@ -20,6 +20,8 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgEinzelSitzung.h"
+#include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgModulRegistrierung.h"
@@ -112,9 +114,15 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   m_pageController.RegisterGlobalState(m_globalState.get());
   const QIcon infoIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
   m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, velmora::Right::KeinRecht);
+  const QIcon sessionIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+  m_pageController.Add<TDlgEinzelSitzung>(QStringLiteral("&Einzelsitzung"), &sessionIcon,
+                                          velmora::Right::Einzelsitzung);
   const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
   m_pageController.Add<TDlgAuswertungen>(QStringLiteral("&Auswertungen"), &evaluationIcon,
                                          velmora::Right::Auswertungen);
+  const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
+  m_pageController.Add<TDlgGruppensitzung>(QStringLiteral("&Gruppensitzung"), &groupIcon,
+                                           velmora::Right::Gruppensitzung);
   const QIcon outreachIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
   m_pageController.Add<TDlgVeranstaltungKontakt>(QStringLiteral("&Veranstaltung"), &outreachIcon,
                                                  velmora::Right::Veranstaltung);

@@ -37,6 +37,16 @@ public:
   TFilterGeschlechtMask Geschlecht = TFilterGeschlechtMask::fgAll;
 };
 
+// The clients of the contact page's pick list by their activity: the list's
+// rows without masks and without the latest counsellor.
+class TEnumerateFilterKlientAuswahl : public TEnumerateFilterBase {
+  VELMORA_DATA_CLASS(TEnumerateFilterKlientAuswahl, TEnumerateFilterBase, "KlientFilters")
+
+public:
+  TEnumerateFilterKlientAuswahl() { AddEnumData("Status", &Status); }
+  TActiveStatus Status = TActiveStatus::asOnlyActive;
+};
+
 // Inactive clients by the masks: a returning client is reactivated, not entered twice.
 class TEnumerateFilterForInactiveKlients : public TEnumerateFilterKlientMask {
   VELMORA_DATA_CLASS(TEnumerateFilterForInactiveKlients, TEnumerateFilterKlientMask, "KlientFilters")

@@ -2,6 +2,8 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOBerechtigung.h"
 #include "BusinessObjects/BOBetreuer.h"
+#include "BusinessObjects/BOEinzelkontakt.h"
+#include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOStudienChecker.h"
@@ -11,6 +13,8 @@
 #include "Framework/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
+#include "Persistence/DatamoduleEinzelkontakt.h"
+#include "Persistence/DatamoduleGruppe.h"
 #include "Persistence/DatamoduleKataloge.h"
 #include "Persistence/DatamoduleKlient.h"
 #include "Persistence/DatamoduleKlientInfo.h"
@@ -57,4 +61,9 @@ void RegisterDataModules(TDatabaseLayer& layer)
   layer.Add<TBOLookupMethode, TDMLookupMethode>();
   layer.Add<TBOKlientLetzterBetreuer, TDMKlientLetzterBetreuer>();
   layer.Add<TBOStudentStudienrichtungen, TDMStudentStudienrichtungen>();
+  layer.Add<TBOEinzelkontakt, TDMEinzelkontakt>();
+  layer.Add<TBOGruppeInformation, TDMGruppeInformation>();
+  layer.Add<TBOGruppeTermin, TDMGruppeTermin>();
+  layer.Add<TBOGruppeKontakt, TDMGruppeKontakt>();
+  layer.Add<TBOKlientGruppe, TDMKlientGruppe>();
 }

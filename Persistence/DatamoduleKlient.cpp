@@ -408,6 +408,15 @@ TDMKlientForList::TDMKlientForList()
         q.setText(QStringLiteral("IstAktiv"), BoolToDb(f.Status == TActiveStatus::asOnlyActive));
       },
       [this](TBOList& list, const TEnumerateFilterBase&) { fillLetzterBetreuer(list); });
+  RegisterFilter(TEnumerateFilterKlientAuswahl::StaticClass(), &FEnumerate,
+                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
+                   const auto& f = static_cast<const TEnumerateFilterKlientAuswahl&>(filter);
+                   fillMasks(TEnumerateFilterKlientMask(), q);
+                   q.setInt(QStringLiteral("AlleGeschlechter"), 1);
+                   q.setText(QStringLiteral("MaskGeschlecht"), QStringLiteral("w"));
+                   q.setInt(QStringLiteral("AlleStatus"), f.Status == TActiveStatus::asAll ? 1 : 0);
+                   q.setText(QStringLiteral("IstAktiv"), BoolToDb(f.Status == TActiveStatus::asOnlyActive));
+                 });
   RegisterFilter(TEnumerateFilterForInactiveKlients::StaticClass(), &FEnumerate,
                  [](const TEnumerateFilterBase& filter, fb::Query& q) {
                    fillMasks(static_cast<const TEnumerateFilterKlientMask&>(filter), q);

@@ -130,6 +130,17 @@ void TPRResizeComboToItems::DoAlign()
               combo->sizeHint().height());
 }
 
+void TPRComboAtLeastItems::DoAlign()
+{
+  const int stretched = c()->width();
+  TPRResizeComboToItems::DoAlign();
+  if (c()->width() < stretched)
+    c()->resize(stretched, c()->height());
+  QWidget* panel = c()->parentWidget();
+  if (panel && IsPanel(panel) && panel->width() < c()->x() + c()->width())
+    panel->resize(c()->x() + c()->width(), panel->height());
+}
+
 QLabel* NewHinweisLabel(QWidget* parent)
 {
   auto* label = new TElidedLabel(parent);
@@ -513,16 +524,16 @@ void TDlgTerminSelector::DeleteTermin()
 }
 
 // ===========================================================================
-// TDlgKopfzahlDetail
+// TDlgFeldDetail
 
-TDlgKopfzahlDetail::TDlgKopfzahlDetail(QWidget* owner) : TDlgDetailBase(owner)
+TDlgFeldDetail::TDlgFeldDetail(QWidget* owner) : TDlgDetailBase(owner)
 {
   pnFelder = new QWidget(pnBase);
   pnFelder->setObjectName(QStringLiteral("pnFelder"));
   lblHinweis = NewHinweisLabel(pnBase);
 }
 
-QWidget* TDlgKopfzahlDetail::AddFeld(const QString& caption, QWidget* control)
+QWidget* TDlgFeldDetail::AddFeld(const QString& caption, QWidget* control)
 {
   auto* panel = new QWidget(pnFelder);
   QString name = control->objectName();
@@ -541,7 +552,7 @@ QWidget* TDlgKopfzahlDetail::AddFeld(const QString& caption, QWidget* control)
   return panel;
 }
 
-QLineEdit* TDlgKopfzahlDetail::AddZahl(const QString& caption, const char* name, int chars)
+QLineEdit* TDlgFeldDetail::AddZahl(const QString& caption, const char* name, int chars)
 {
   auto* edit = new QLineEdit(pnFelder);
   edit->setObjectName(QString::fromLatin1(name));
@@ -553,7 +564,7 @@ QLineEdit* TDlgKopfzahlDetail::AddZahl(const QString& caption, const char* name,
   return edit;
 }
 
-QComboBox* TDlgKopfzahlDetail::AddCombo(const QString& caption, const char* name, int emWidth, bool editable)
+QComboBox* TDlgFeldDetail::AddCombo(const QString& caption, const char* name, int emWidth, bool editable)
 {
   auto* box = new QComboBox(pnFelder);
   box->setObjectName(QString::fromLatin1(name));
@@ -568,7 +579,7 @@ QComboBox* TDlgKopfzahlDetail::AddCombo(const QString& caption, const char* name
   return box;
 }
 
-void TDlgKopfzahlDetail::FinishLayout(QWidget* buttonOfLast, const QList<QPair<QLabel*, QWidget*>>& below)
+void TDlgFeldDetail::FinishLayout(QWidget* buttonOfLast, const QList<QPair<QLabel*, QWidget*>>& below)
 {
   TPositionManager& pm = PositionManager();
   pm.AddRule<TPRSnapTo>(pnFelder, TSnapTo::stLeft, 0);
@@ -632,13 +643,13 @@ void TDlgKopfzahlDetail::FinishLayout(QWidget* buttonOfLast, const QList<QPair<Q
   pm.AddRule<TPRSurroundSubPanels>(pnBase, sdVertical, 2);
 }
 
-void TDlgKopfzahlDetail::SetEditing(bool editing)
+void TDlgFeldDetail::SetEditing(bool editing)
 {
   m_editing = editing;
   changed();
 }
 
-void TDlgKopfzahlDetail::changed()
+void TDlgFeldDetail::changed()
 {
   const QString text = m_editing ? Problem() : QString();
   if (text != lblHinweis->text()) {
@@ -648,6 +659,9 @@ void TDlgKopfzahlDetail::changed()
   AfterChange();
   notifyChanged();
 }
+
+// ===========================================================================
+// TDlgKopfzahlDetail
 
 QString TDlgKopfzahlDetail::KopfzahlProblem(const QList<TZahlFeld>& zahlen) const
 {
@@ -667,7 +681,7 @@ void TDlgKopfzahlDetail::AddKopfzahlen(const QStringList& captions)
   edAnzN = AddZahl(captions.value(3), "edAnzN", 4);
 }
 
-TZahlFeld TDlgKopfzahlDetail::Feld(const QLineEdit* edit, int min) const
+TZahlFeld TDlgFeldDetail::Feld(const QLineEdit* edit, int min) const
 {
   return {m_namen.value(edit), edit, min};
 }

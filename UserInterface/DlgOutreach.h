@@ -48,6 +48,16 @@ private:
   int m_minEms, m_maxEms;
 };
 
+// The same as a floor: a combo box that a later rule stretched keeps that
+// width, one squeezed gets the width of its entries back and its panel grows
+// around it, so that a row too long for the window makes the window grow
+// instead of cutting its last field.
+class TPRComboAtLeastItems : public TPRResizeComboToItems {
+public:
+  using TPRResizeComboToItems::TPRResizeComboToItems;
+  void DoAlign() override;
+};
+
 // The line in red below an entry that says why the input cannot be taken yet.
 QLabel* NewHinweisLabel(QWidget* parent);
 
@@ -165,13 +175,13 @@ private:
   int m_activity = 0;
 };
 
-// The detail of a head-count entry: a row of captioned fields, further rows
-// below it, and a line in red that says why the input cannot be taken yet.
-class TDlgKopfzahlDetail : public TDlgDetailBase {
+// A detail of captioned fields in a row, further rows below it, and a line in
+// red that says why the input cannot be taken yet.
+class TDlgFeldDetail : public TDlgDetailBase {
   Q_OBJECT
 
 public:
-  explicit TDlgKopfzahlDetail(QWidget* owner = nullptr);
+  explicit TDlgFeldDetail(QWidget* owner = nullptr);
   bool GetValid() const override { return Problem().isEmpty(); }
   // Why the input cannot be taken, empty when it can.
   virtual QString Problem() const = 0;
@@ -180,20 +190,8 @@ public:
 
   QWidget* pnFelder = nullptr;
   QLabel* lblHinweis = nullptr;
-  // Every entry has them: the four head counts, the age and the kind of counselling.
-  QLineEdit* edAnzM = nullptr;
-  QLineEdit* edAnzW = nullptr;
-  QLineEdit* edAnzD = nullptr;
-  QLineEdit* edAnzN = nullptr;
-  QLineEdit* edAlter = nullptr;
-  QComboBox* edBeratungsart = nullptr;
 
 protected:
-  // The four head counts as fields of the row, with their captions.
-  void AddKopfzahlen(const QStringList& captions);
-  void ShowKopfzahlen(const TBOKopfzahlKontakt& kontakt);
-  void ReadKopfzahlen(TBOKopfzahlKontakt& kontakt) const;
-  void ClearKopfzahlen();
   // A number field named by its caption in messages.
   TZahlFeld Feld(const QLineEdit* edit, int min) const;
   // A field in the row: its own panel with the caption above the control.
@@ -210,12 +208,36 @@ protected:
   void changed();
   virtual void AfterChange() {}
   bool IsEditing() const { return m_editing; }
-  // The first number field that is not taken; then at least one head count above 0.
-  QString KopfzahlProblem(const QList<TZahlFeld>& zahlen) const;
 
 private:
   QList<QWidget*> m_felder;
   QList<int> m_rowStarts;                  // indices of the fields that begin a row
   QHash<const QWidget*, QString> m_namen;  // the shown caption of each field
   bool m_editing = false;
+};
+
+// The detail of a head-count entry: the four head counts, the age and the
+// kind of counselling among its fields.
+class TDlgKopfzahlDetail : public TDlgFeldDetail {
+  Q_OBJECT
+
+public:
+  using TDlgFeldDetail::TDlgFeldDetail;
+
+  // Every entry has them: the four head counts, the age and the kind of counselling.
+  QLineEdit* edAnzM = nullptr;
+  QLineEdit* edAnzW = nullptr;
+  QLineEdit* edAnzD = nullptr;
+  QLineEdit* edAnzN = nullptr;
+  QLineEdit* edAlter = nullptr;
+  QComboBox* edBeratungsart = nullptr;
+
+protected:
+  // The four head counts as fields of the row, with their captions.
+  void AddKopfzahlen(const QStringList& captions);
+  void ShowKopfzahlen(const TBOKopfzahlKontakt& kontakt);
+  void ReadKopfzahlen(TBOKopfzahlKontakt& kontakt) const;
+  void ClearKopfzahlen();
+  // The first number field that is not taken; then at least one head count above 0.
+  QString KopfzahlProblem(const QList<TZahlFeld>& zahlen) const;
 };

@@ -19,6 +19,8 @@ packages=(
 # The test suite runs its own Firebird server and the windows offscreen or under Xvfb,
 # reads the generated workbooks back with openpyxl and checks the format of the sources.
 test_packages=(firebird3.0-server xvfb xauth python3-openpyxl clang-format)
+# Printed pages are read back from their PDF files.
+test_packages+=(poppler-utils)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

@@ -21,6 +21,7 @@
 #include "Framework/GlobalState.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Server/Host/ComponentRegistry.h"
+#include "UserInterface/DlgAnsichtEinzelkontakt.h"
 #include "UserInterface/DlgAuswertungAction.h"
 #include "UserInterface/DlgAuswertungAuswertungen.h"
 #include "UserInterface/DlgAuswertungReport.h"
@@ -28,6 +29,10 @@
 #include "UserInterface/DlgAutoBackup.h"
 #include "UserInterface/DlgBackupRestore.h"
 #include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgEinzelSitzung.h"
+#include "UserInterface/DlgEinzelkontakt.h"
+#include "UserInterface/DlgGruppeMatrix.h"
+#include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientInfo.h"
 #include "UserInterface/DlgKlientLetzterBetreuer.h"
@@ -385,6 +390,36 @@ class TestLayout : public QObject {
             }};
   }
 
+  // The page "Einzelsitzung" on one of its tabs, loaded: the contacts of the
+  // client with a contact, or a view with its first entry over the contact's year.
+  static TScreen einzelsitzung(const QString& name, int tab)
+  {
+    return {name, [tab](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto loaded = [](TDlgGridBase* grid, int calls) {
+                if (!QTest::qWaitFor([&] { return grid->DlgSelector()->SelectionChangedCalls > calls; }, 10000))
+                  qWarning("the page did not load");
+              };
+              if (tab == 0) {
+                auto page = TDlgBase::Create<TDlgEinzelkontakt>(owner);
+                page->show();
+                loaded(page.get(), 0);
+                page->KlientSelector()->SelectId(1);
+                loaded(page.get(), 1);
+                return page;
+              }
+              auto dlg = TDlgBase::Create<TDlgEinzelSitzung>(owner);
+              dlg->show();
+              dlg->ShowTab(tab);
+              auto* view = static_cast<TDlgAnsichtEinzelkontaktBase*>(dlg->ActivePage());
+              loaded(view, 0);
+              const int calls = view->DlgSelector()->SelectionChangedCalls;
+              view->AnsichtSelector()->edVon->setText(QStringLiteral("01.01.2025"));
+              view->AnsichtSelector()->edSelector->setCurrentIndex(0);
+              loaded(view, calls);
+              return dlg;
+            }};
+  }
+
   // A page of the evaluation wizard with an evaluation chosen and a report file
   // named; the run page after a run over the (nearly empty) database.
   TScreen auswertungen(const QString& name, TDlgAuswertungen::Page page)
@@ -403,6 +438,19 @@ class TestLayout : public QObject {
               }
               w->ShowPage(page);
               return w;
+            }};
+  }
+
+  // The attendance matrix with the group of Mittwochsgruppe, the panel open on a page (-1: closed).
+  static TScreen gruppenmatrix(const QString& name, int page)
+  {
+    return {name, [page](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto dlg = TDlgBase::Create<TDlgGruppeMatrix2>(owner);
+              dlg->LoadFromDatabase();
+              dlg->SetGruppeId(1);
+              if (page >= 0)
+                dlg->ShowPanel(page);
+              return dlg;
             }};
   }
 
@@ -503,7 +551,32 @@ class TestLayout : public QObject {
            dlg->Detail()->WriteBO(fakultaet);
            return dlg;
          }},
+        einzelsitzung(QStringLiteral("einzelsitzung-klient"), 0),
+        einzelsitzung(QStringLiteral("einzelsitzung-beratungsart"), 1),
+        einzelsitzung(QStringLiteral("einzelsitzung-betreuer"), 2),
+        einzelsitzung(QStringLiteral("einzelsitzung-thema"), 3),
         screen<TDlgWorkshopKontakt>(QStringLiteral("workshops")),
+        screen<TDlgGruppensitzung>(QStringLiteral("gruppensitzung")),
+        gruppenmatrix(QStringLiteral("gruppenmatrix"), -1),
+        gruppenmatrix(QStringLiteral("gruppe-information"), TDlgGruppeMatrix2::pgInformation),
+        gruppenmatrix(QStringLiteral("gruppe-termine"), TDlgGruppeMatrix2::pgTermine),
+        gruppenmatrix(QStringLiteral("gruppe-teilnehmer"), TDlgGruppeMatrix2::pgTeilnehmer),
+        {QStringLiteral("gruppenleiter"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgAnsichtGruppenleiter>(owner);
+           dlg->DlgSelector()->LoadFromDatabase();
+           dlg->DlgSelector()->SelectId(1);
+           return dlg;
+         }},
+        {QStringLiteral("gruppenuebersicht"),
+         [](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+           auto dlg = TDlgBase::Create<TDlgGruppenUebersicht>(owner);
+           dlg->LoadFromDatabase();
+           dlg->edGruppeArt->setCurrentIndex(dlg->edGruppeArt->findData(1));
+           dlg->SelectYear(true);
+           dlg->Rebuild();
+           return dlg;
+         }},
         screen<TDlgVeranstaltungKontakt>(QStringLiteral("veranstaltungen")),
         screen<TDlgStudienChecker>(QStringLiteral("18plus")),
         {QStringLiteral("workshoptermin"),
@@ -742,6 +815,35 @@ private slots:
     exec("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
          "values (1, 'Termin', 1, 1, 3, 1, '2025-04-02', 'T')");
     exec("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 1)");
+    // A group with eight dates of this year and six participants, some of whom came.
+    exec("insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, LaufzeitVon, LaufzeitBis, "
+         "Wochentage, Uhrzeit, Namenskurzzeichen, IstAktiv, LaufendeNummer) values (1, 'Mittwochsgruppe "
+         "Prüfungsangst', 1, 1, 'Oktober', 'Dezember', 'Mittwoch', '18:00 bis 19:30', 'KB', 'T', 8)");
+    for (int i = 1; i <= 8; ++i)
+      exec(QStringLiteral("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, "
+                          "IstAktiv, GruppeInformationId) values (%1, 'Mittwochsgruppe Prüfungsangst-%2', 0, 1, %3, 1, "
+                          "'%4', 'T', 1)")
+               .arg(100 + i)
+               .arg(i)
+               .arg(i == 8 ? 12 : 2)
+               .arg(QDate(QDate::currentDate().year(), 10, 1).addDays(7 * i).toString(Qt::ISODate)));
+    const QStringList teilnehmer{"Öztürk-Schönberger", "Huber", "Müller-Lüdenscheidt", "Nguyen", "Kovačević", "Bauer"};
+    for (int k = 0; k < teilnehmer.size(); ++k) {
+      if (k > 0)
+        exec(QStringLiteral("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Passwort) "
+                            "values (%1, 'w', 'W', 'T', '2025/%1', '%2', 'Anna', '')")
+                 .arg(1000 + k)
+                 .arg(teilnehmer[k]));
+      exec(QStringLiteral("insert into GruppeKlient (KlientId, GruppeInformationId, PosInList) values (%1, 1, %2)")
+               .arg(k > 0 ? 1000 + k : 1)
+               .arg(k + 1));
+      for (int i = 1; i <= 8; ++i)
+        if ((i + k) % 3 != 0)
+          exec(QStringLiteral("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (%1, %2, %3)")
+                   .arg(100 + 10 * k + i)
+                   .arg(100 + i)
+                   .arg(k > 0 ? 1000 + k : 1));
+    }
 
     m_emptyDb.emplace();
     m_emptyDm = std::make_unique<TDMMain>();
