@@ -1006,6 +1006,9 @@ std::unique_ptr<TBOBase> TDlgEinzelkontakt::CreateNewItem(int parentId)
     layer().Execute([&] { layer().EnumerateFiltered(TBOTerminart::StaticClass(), &standard, kinds, &currentUser()); });
     k->TerminartId = kinds.IsEmpty() ? -1 : kinds.Items(0)->Id();
   }
+  // A user restricted to the own contacts records them for the own counsellor.
+  if (const TBOAnwender& user = currentUser(); user.IstEingeschraenkt)
+    k->BetreuerId = user.BetreuerId;
   if (GlobalState().MethodenInhalteDefault())
     k->Methode = QStringLiteral("Keine Angabe");
   return k;
