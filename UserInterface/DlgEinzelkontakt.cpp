@@ -381,10 +381,13 @@ void TDlgEinzelkontaktSelector::LoadFromDatabase()
       [&] { layer().EnumerateFiltered(TBOKlientForList::StaticClass(), &filter, m_klienten, &currentUser()); });
   {
     const QSignalBlocker block(edSelector);
+    // Filled without the offered list watching every row.
+    m_offered->setSourceModel(nullptr);
     edSelector->clear();
     for (int i = 0; i < m_klienten.Count(); ++i)
       edSelector->addItem(klientText(*m_klienten.Klient(i)), m_klienten.Klient(i)->Id());
     edSelector->model()->sort(0);
+    m_offered->setSourceModel(edSelector->model());
     const int index = edSelector->findData(selected);
     edSelector->setCurrentIndex(index);
     if (index < 0)
