@@ -518,6 +518,8 @@ void TDlgEinzelkontaktSelector::updateActions()
   btnEmailNeu->setVisible(chosen && right && m_displayEnabled);
   btnKennwort->setVisible(chosen && right && !PasswortEdit);
   btnHinweis->setVisible(chosen && right && !HinweisEdit);
+  btnKennwort->setEnabled(m_displayEnabled);
+  btnHinweis->setEnabled(m_displayEnabled);
 }
 
 void TDlgEinzelkontaktSelector::SelectActivity(int tab)
