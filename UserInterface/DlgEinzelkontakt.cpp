@@ -381,10 +381,13 @@ void TDlgEinzelkontaktSelector::LoadFromDatabase()
       [&] { layer().EnumerateFiltered(TBOKlientForList::StaticClass(), &filter, m_klienten, &currentUser()); });
   {
     const QSignalBlocker block(edSelector);
+    // Filled without the offered list watching every row.
+    m_offered->setSourceModel(nullptr);
     edSelector->clear();
     for (int i = 0; i < m_klienten.Count(); ++i)
       edSelector->addItem(klientText(*m_klienten.Klient(i)), m_klienten.Klient(i)->Id());
     edSelector->model()->sort(0);
+    m_offered->setSourceModel(edSelector->model());
     const int index = edSelector->findData(selected);
     edSelector->setCurrentIndex(index);
     if (index < 0)
@@ -515,6 +518,8 @@ void TDlgEinzelkontaktSelector::updateActions()
   btnEmailNeu->setVisible(chosen && right && m_displayEnabled);
   btnKennwort->setVisible(chosen && right && !PasswortEdit);
   btnHinweis->setVisible(chosen && right && !HinweisEdit);
+  btnKennwort->setEnabled(m_displayEnabled);
+  btnHinweis->setEnabled(m_displayEnabled);
 }
 
 void TDlgEinzelkontaktSelector::SelectActivity(int tab)
@@ -1006,6 +1011,9 @@ std::unique_ptr<TBOBase> TDlgEinzelkontakt::CreateNewItem(int parentId)
     layer().Execute([&] { layer().EnumerateFiltered(TBOTerminart::StaticClass(), &standard, kinds, &currentUser()); });
     k->TerminartId = kinds.IsEmpty() ? -1 : kinds.Items(0)->Id();
   }
+  // A user restricted to the own contacts records them for the own counsellor.
+  if (const TBOAnwender& user = currentUser(); user.IstEingeschraenkt)
+    k->BetreuerId = user.BetreuerId;
   if (GlobalState().MethodenInhalteDefault())
     k->Methode = QStringLiteral("Keine Angabe");
   return k;

@@ -640,6 +640,16 @@ private slots:
     p->ActNew->trigger();
     QCOMPARE(p->KontaktDetail()->cbBetreuer->count(), 1);  // the own counsellor only
     p->ActCancel->trigger();
+    {
+      // A client with no contact of the own counsellor yet: that counsellor, not the client's main one.
+      actAs(2, true);
+      auto other = page();
+      choose(*other, m_max);
+      other->ActNew->trigger();
+      QCOMPARE(other->KontaktDetail()->cbBetreuer->currentText(), QString("Herr B"));
+      other->ActCancel->trigger();
+      actAs(1, true);
+    }
 
     for (int kind = 0; kind < 3; ++kind) {
       std::unique_ptr<TDlgAnsichtEinzelkontaktBase> view;

@@ -2,14 +2,18 @@
 // on the embedded database it creates on the first start: the first
 // administrator creates a counsellor, a client quickly from a typed name, lets
 // the client leave and come back without a second record, fills the whole
-// record from the client list and finds everything again.
+// record from the client list and finds everything again; then records the
+// client's first session and finds and prints it.
 #include "Framework/DMMain.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/DlgLogIn.h"
 #include "Framework/DlgMain.h"
 #include "Framework/GlobalState.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "UserInterface/DlgAnsichtEinzelkontakt.h"
 #include "UserInterface/DlgBetreuer.h"
+#include "UserInterface/DlgEinzelSitzung.h"
+#include "UserInterface/DlgEinzelkontakt.h"
 #include "UserInterface/DlgKlientInfo.h"
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgKlientQuickCreate.h"
@@ -17,12 +21,17 @@
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -172,6 +181,87 @@ private slots:
                QString("kommt über die ÖH"));
       d->btnAbbrechen->click();
     });
+  }
+
+  // The counsellor records a session of the client: the page "Einzelsitzung",
+  // the client found by typing, the session typed and saved, then found in the
+  // client's sessions and in a view, and printed into a PDF file.
+  void sessionWalk()
+  {
+    exec("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
+    exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+         "values (1, 'Einzelberatung', 1, 5, 5)");
+    QTabBar* tabs = m_main->PageSelector();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "&Einzelsitzung")
+        tabs->setCurrentIndex(i);
+    auto* sitzung = qobject_cast<TDlgEinzelSitzung*>(m_main->PageController().ActivePage());
+    QVERIFY(sitzung);
+    auto* page = qobject_cast<TDlgEinzelkontakt*>(sitzung->ActivePage());
+    QVERIFY(page);
+    QVERIFY(QTest::qWaitFor([&] { return page->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
+
+    // Typed, the client is offered and taken.
+    auto* chooser = page->KlientSelector();
+    QTest::keyClicks(chooser->edSelector->lineEdit(), "a-1");
+    QAbstractItemView* offered = chooser->edSelector->completer()->popup();
+    QCOMPARE(chooser->edSelector->completer()->completionModel()->rowCount(), 1);
+    offered->setCurrentIndex(chooser->edSelector->completer()->completionModel()->index(0, 0));
+    QTest::keyClick(offered, Qt::Key_Return);
+    QTRY_VERIFY(page->ActNew->isEnabled());
+
+    // The first session: the day of the first interview and the main counsellor are there already.
+    page->ActNew->trigger();
+    auto* d = page->KontaktDetail();
+    QCOMPARE(d->cbBetreuer->currentText(), QString("Anna Berger"));
+    d->edEinheit->setText("2");
+    d->cbThema->setCurrentIndex(d->cbThema->findText("Prüfungsangst"));
+    d->cbBeratungsart->setCurrentIndex(d->cbBeratungsart->findText("Einzelberatung"));
+    d->cbMethode->setEditText("Gespräch, Atemübung");
+    d->cbAnmerkung->setEditText("nächster Termin in zwei Wochen");
+    QVERIFY2(page->ActAccept->isEnabled(), qPrintable(d->lblHinweis->text()));
+    page->ActAccept->trigger();
+    page->ActCancel->trigger();
+    QCOMPARE(value("select Einheit || ' ' || Anmerkung from Einzelkontakt"), "2 nächster Termin in zwei Wochen");
+
+    // In the client's sessions.
+    int sessions = -1;
+    test::whenModal<TDlgKlientStammdaten>([&](TDlgKlientStammdaten* dlg) {
+      QVERIFY(QTest::qWaitFor([&] { return dlg->isVisible(); }, 10000));
+      sessions = static_cast<TDlgKlientInfoSitzung*>(dlg->Page(3))->AlleSitzungen().Count();
+      dlg->btnAbbrechen->click();
+    });
+    chooser->ActSeiten[3]->trigger();
+    QCOMPARE(sessions, 1);
+
+    // In the view by topic, of the current year.
+    sitzung->ShowTab(3);
+    auto* view = qobject_cast<TDlgAnsichtEinzelkontaktThema*>(sitzung->ActivePage());
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([&] { return view->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
+    const int calls = view->DlgSelector()->SelectionChangedCalls;
+    view->AnsichtSelector()->edSelector->setCurrentIndex(
+        view->AnsichtSelector()->edSelector->findText("Prüfungsangst"));
+    QVERIFY(QTest::qWaitFor([&] { return view->DlgSelector()->SelectionChangedCalls > calls; }, 10000));
+    QCOMPARE(view->BOList().Count(), 1);
+
+    // Printed into a PDF file.
+    sitzung->ShowTab(0);
+    page = qobject_cast<TDlgEinzelkontakt*>(sitzung->ActivePage());
+    QVERIFY(QTest::qWaitFor([&] { return page->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
+    const int chosen = page->DlgSelector()->SelectionChangedCalls;
+    page->KlientSelector()->SelectId(value("select Id from EinzelKlient where Nummer = 'A-17'").toInt());
+    QVERIFY(QTest::qWaitFor([&] { return page->DlgSelector()->SelectionChangedCalls > chosen; }, 10000));
+    const QString file = m_folder.filePath("sitzungen.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setResolution(300);
+    page->PrintKlient(printer);
+    QProcess text;
+    text.start("pdftotext", {file, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains("Anmerkung: nächster Termin in zwei Wochen"));
   }
 };
 
