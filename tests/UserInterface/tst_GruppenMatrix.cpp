@@ -346,6 +346,33 @@ private slots:
              QString("1"));
   }
 
+  // Participants keep the order the user gives them, by the buttons or by dragging;
+  // choosing a client shows what the group list needs of him.
+  void participantsKeepTheirOrder()
+  {
+    auto page = shown();
+    neueGruppe(*page, "Reihenfolge", {QDate(2025, 10, 6)}, {1, 2, 3});
+    page->ActShowTeilnehmer->trigger();
+    page->lbKlienten->setCurrentRow(2);
+    page->ActKlientUp->trigger();  // 1, 3, 2
+    QCOMPARE(page->lbKlienten->currentRow(), 1);
+    page->lbKlienten->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0);  // dragged to the top: 2, 1, 3
+    QVERIFY(page->IsPanelDirty());
+    page->ActPanelAccept->trigger();
+    page->ActHidePanel->trigger();
+    QCOMPARE(page->Matrix->Model().Zeilen(), (QStringList{"Berger Ben:2", kName + " Eva:1", "Kaya Cem:3"}));
+    QCOMPARE(value(QString("select list(KlientId, ',') from (select KlientId from GruppeKlient "
+                           "where GruppeInformationId = %1 order by PosInList)")
+                       .arg(page->GruppeId())),
+             QString("2,1,3"));
+
+    page->ActShowTeilnehmer->trigger();
+    page->edKlient->setCurrentIndex(page->edKlient->findData(2));
+    QVERIFY(QTest::qWaitFor([&] { return page->lblSemester->text() == "Werber"; }, 5000));
+    QVERIFY(!page->ActTeilnehmerAdd->isEnabled());  // already a participant
+    page->ActHidePanel->trigger();
+  }
+
   // The leader view lists a leader's dates of the period and exports the topic of each.
   void datesByLeader()
   {
