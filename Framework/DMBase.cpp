@@ -210,7 +210,17 @@ void TDMBaseBO::Delete(TBOBase& bo)
     throw EDeleteRefused(refusal);
   FDelete->setInt(QStringLiteral("Id"), bo.Id());
   FDelete->execute();
+  // Rolled back, the delete never happened: the object keeps its key.
+  DMMain()->AddRollbackAction([&bo, alive = bo.LifeToken(), id = bo.Id()] {
+    if (!alive.expired())
+      bo.SetId(id);
+  });
   bo.SetId(-1);
+}
+
+void TDMBaseBO::SetActive(TBOBase&, bool)
+{
+  throw EPersistenceNotImplementedException(QStringLiteral("%1.SetActive nicht implementiert.").arg(ModuleName()));
 }
 
 void TDMBaseBO::EnumerateToStrings(const TBOAnwender* user, TStringList& strings, const TEnumerateFilterBase* filter)

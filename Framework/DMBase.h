@@ -93,6 +93,11 @@ public:
   // changed or deleted it since it was read (VerifyUnchanged); then reloads it.
   virtual void Save(TBOBase& bo);
   virtual void Delete(TBOBase& bo);
+  // Writes nothing but the stored record's active flag (a column update), so
+  // that a record read for a list keeps what the list never read; bo is left
+  // as it was read. Raises ERecordDeleted when the record is gone. Not every
+  // module offers it.
+  virtual void SetActive(TBOBase& bo, bool active);
   // Reads the stored row with FLookup, in the saving transaction: raises
   // ERecordDeleted when it is gone, ERecordChanged when a column the update
   // writes differs from what bo was read with. Compared by the values, not by

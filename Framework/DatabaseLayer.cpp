@@ -83,6 +83,10 @@ void TDatabaseLayer::Delete(TBOList&)
 {
   notImplemented("Delete");
 }
+void TDatabaseLayer::SetActive(TBOBase&, bool)
+{
+  notImplemented("SetActive");
+}
 void TDatabaseLayer::EnumerateToStrings(const TClassInfo&, TStringList&, const TEnumerateFilterBase*,
                                         const TBOAnwender*)
 {
@@ -245,6 +249,11 @@ void TDatabaseLayerIBX::Save(TBOBase& bo)
 void TDatabaseLayerIBX::Delete(TBOBase& bo)
 {
   prepareModule(QStringLiteral("Delete"), bo.ClassInfo())->Delete(bo);
+}
+
+void TDatabaseLayerIBX::SetActive(TBOBase& bo, bool active)
+{
+  prepareModule(QStringLiteral("SetActive"), bo.ClassInfo())->SetActive(bo, active);
 }
 
 void TDatabaseLayerIBX::Save(TBOList& list)

@@ -38,6 +38,8 @@ public:
   virtual void Save(TBOList& list);
   virtual void Delete(TBOBase& bo);
   virtual void Delete(TBOList& list);
+  // Sets only the record's active flag (TDMBaseBO::SetActive).
+  virtual void SetActive(TBOBase& bo, bool active);
   // Runs proc in a transaction of its own. A lost connection leaves as
   // EConnectionLost, a row another workstation holds (past the connection's
   // lock timeout) as ERecordLocked; a save over a record changed or deleted
@@ -110,6 +112,7 @@ public:
   void Save(TBOList& list) override;
   void Delete(TBOBase& bo) override;
   void Delete(TBOList& list) override;
+  void SetActive(TBOBase& bo, bool active) override;
   void Execute(const std::function<void()>& proc, const std::function<void()>& procForFailure = {}) override;
   void EnumerateToStrings(const TClassInfo& boClass, TStringList& strings, const TEnumerateFilterBase* filter,
                           const TBOAnwender* user) override;

@@ -2,7 +2,8 @@
 
 // Filters over clients: masks of the client list and of quick creation, the
 // number check, the search, clients without sessions, the selection by last
-// counsellor and the clients without recent sessions.
+// counsellor and the clients without recent sessions; and the cut-off filters
+// of the deletion wizard.
 
 #include "BusinessObjects/BOKlient.h"
 #include "Framework/Filters.h"
@@ -143,4 +144,17 @@ public:
 private:
   QString m_prefixVorname;
   QString m_prefixNachname;
+};
+
+// Records before a cut-off whose designation begins with a prefix (empty: all).
+class TEnumerateFilterBezeichnungByExample : public TEnumerateFilterByDate {
+  VELMORA_DATA_CLASS(TEnumerateFilterBezeichnungByExample, TEnumerateFilterByDate, "KlientFilters")
+
+public:
+  TEnumerateFilterBezeichnungByExample() { AddData("Bezeichnung", &m_bezeichnung); }
+  void SetBezeichnung(const QString& value) { m_bezeichnung = value.trimmed(); }
+  const QString& Bezeichnung() const { return m_bezeichnung; }
+
+private:
+  QString m_bezeichnung;
 };

@@ -6,6 +6,7 @@
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GruppeFilters.h"
+#include "Framework/KlientFilters.h"
 
 namespace {
 
@@ -368,6 +369,18 @@ TDMGruppeInformation::TDMGruppeInformation()
                                                        "(I.GruppeArtId = :GruppeArtId) and\n"
                                                        "((:AlleBetreuer = 1) or (I.BetreuerId = :BetreuerId))\n"
                                                        "order by I.Kurzbezeichnung;"));
+  // Groups that ended before the cut-off: none of their dates lies on or after it.
+  FEnumerateByExample.SetSql(select +
+                             QStringLiteral("(I.Id <> 0) and\n"
+                                            "((:AlleBezeichnungen = 'T') or\n"
+                                            "  (upper(I.Kurzbezeichnung) starting with :PrefixBezeichnung)) and\n"
+                                            "not exists (select 1 from GruppeTermin T\n"
+                                            "  where T.GruppeInformationId = I.Id and T.Datum >= :Stichtag) and\n"
+                                            "((:AlleBetreuer = 1) or (I.BetreuerId = :BetreuerId))\n"
+                                            "order by I.Kurzbezeichnung;"));
+  FSetActive.SetSql(QStringLiteral("update GruppeInformation\nset IstAktiv = :IstAktiv\nwhere Id = :Id;"));
+  FSetTermineActive.SetSql(
+      QStringLiteral("update GruppeTermin\nset IstAktiv = :IstAktiv\nwhere GruppeInformationId = :Id;"));
   FDeleteKlienten.SetSql(QStringLiteral("Delete from GruppeKlient\nwhere GruppeInformationId = :GruppeInformationId;"));
   FAddKlient.SetSql(QStringLiteral("insert into GruppeKlient(KlientId, GruppeInformationId, PosInList)\n"
                                    "Values (:KlientId, :GruppeInformationId, :PosInList);"));
@@ -385,14 +398,21 @@ TDMGruppeInformation::TDMGruppeInformation()
                                             "where GruppeTerminId in\n"
                                             "  (select Id from GruppeTermin where GruppeInformationId = :Id);"));
   FDeleteAlleTermine.SetSql(QStringLiteral("delete from GruppeTermin\nwhere GruppeInformationId = :Id;"));
-  for (TQuery* q : {&FEnumerateByGruppeArt, &FDeleteKlienten, &FAddKlient, &FDeleteKontakt, &FDeleteAlleKontakte,
-                    &FDeleteAlleTermine})
+  for (TQuery* q : {&FEnumerateByGruppeArt, &FEnumerateByExample, &FSetActive, &FSetTermineActive, &FDeleteKlienten,
+                    &FAddKlient, &FDeleteKontakt, &FDeleteAlleKontakte, &FDeleteAlleTermine})
     RegisterQuery(q);
   RegisterFilter(TEnumerateFilterSelector::StaticClass(), &FEnumerate, &TDMBaseBO::FillSelector);
   RegisterFilter(TFilterGruppeInformationNachGruppeArt::StaticClass(), &FEnumerateByGruppeArt,
                  [](const TEnumerateFilterBase& filter, fb::Query& q) {
                    q.setInt(QStringLiteral("GruppeArtId"),
                             static_cast<const TFilterGruppeInformationNachGruppeArt&>(filter).GruppeArtId);
+                 });
+  RegisterFilter(TEnumerateFilterBezeichnungByExample::StaticClass(), &FEnumerateByExample,
+                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
+                   const auto& f = static_cast<const TEnumerateFilterBezeichnungByExample&>(filter);
+                   q.setDate(QStringLiteral("Stichtag"), f.Date);
+                   q.setText(QStringLiteral("PrefixBezeichnung"), f.Bezeichnung().toUpper());
+                   q.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(f.Bezeichnung().isEmpty()));
                  });
   // Without a filter of its own the pick list holds every group.
   RegisterToStringsFilter(TEnumerateFilterNoFilter::StaticClass(), [](const TEnumerateFilterBase&, fb::Query& q) {
@@ -514,6 +534,21 @@ void TDMGruppeInformation::Delete(TBOBase& bo)
   auto& g = static_cast<TBOGruppeInformation&>(bo);
   g.KlientListe().Clear();
   g.TerminListe().Clear();
+}
+
+void TDMGruppeInformation::SetActive(TBOBase& bo, bool active)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  fb::Query& q = FSetActive.Q();
+  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  q.execute();
+  if (q.rowsAffected() == 0)
+    throw ERecordDeleted();
+  fb::Query& termine = FSetTermineActive.Q();
+  termine.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
+  termine.setInt(QStringLiteral("Id"), bo.Id());
+  termine.execute();
 }
 
 void TDMGruppeInformation::SetUserParams(const TBOAnwender& user, fb::Query& query)

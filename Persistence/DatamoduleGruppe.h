@@ -73,6 +73,8 @@ public:
   void SetDMMain(TDMMain* dmMain) override;
   void AfterSave(TBOBase& bo) override;
   void Delete(TBOBase& bo) override;
+  // The group's flag and, as a save of the group would, its dates' copies of it.
+  void SetActive(TBOBase& bo, bool active) override;
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
   void SetUserParams(const TBOAnwender& user, fb::Query& query) override;
@@ -87,6 +89,9 @@ protected:
 private:
   TDMGruppeTermin m_termine;
   TQuery FEnumerateByGruppeArt;
+  TQuery FEnumerateByExample;
+  TQuery FSetActive;
+  TQuery FSetTermineActive;
   TQuery FDeleteKlienten;
   TQuery FAddKlient;
   TQuery FDeleteKontakt;

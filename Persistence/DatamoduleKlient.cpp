@@ -143,6 +143,7 @@ QString prefixed(const QString& prefix, const QStringList& names, const QString&
 TDMEinzelklient::TDMEinzelklient()
 {
   RegisterQuery(&FEnumerateKlientByExample);
+  RegisterQuery(&FSetActive);
   SetGeneratorName(QStringLiteral("GEN_KlientID"));
   const QString columns = kKlientColumns.join(QStringLiteral(", "));
   FLookup.SetSql(QStringLiteral("select Id, %1\nfrom EinzelKlient\nwhere Id = :Id;").arg(columns));
@@ -154,6 +155,8 @@ TDMEinzelklient::TDMEinzelklient()
   FUpdate.SetSql(
       QStringLiteral("update EinzelKlient\nset %1\nwhere Id = :Id;").arg(sets.join(QStringLiteral(",\n  "))));
   FDelete.SetSql(QStringLiteral("delete from EinzelKlient\nwhere Id = :Id;"));
+  // The flag's own table: the view's update trigger would write every column.
+  FSetActive.SetSql(QStringLiteral("update BekannterKlient\nset IstAktiv = :IstAktiv\nwhere KlientId = :Id;"));
   FEnumerateToStrings.SetSql(QStringLiteral("select Id, Nachname, Vorname, Nummer, Pseudonym\n"
                                             "from EinzelKlient\n"
                                             "where (Id <> 0) and (IstAktiv = 'T')\n"
@@ -227,6 +230,17 @@ void TDMEinzelklient::AfterSave(TBOBase& bo)
     s.KlientId = k.Id();
     m_studium.Save(s);
   }
+}
+
+void TDMEinzelklient::SetActive(TBOBase& bo, bool active)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  fb::Query& q = FSetActive.Q();
+  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  q.execute();
+  if (q.rowsAffected() == 0)
+    throw ERecordDeleted();
 }
 
 void TDMEinzelklient::FromQueryToBO(fb::Query& query, TBOBase& bo)

@@ -28,6 +28,7 @@ public:
   void SetDMMain(TDMMain* dmMain) override;
   void Save(TBOBase& bo) override;
   void AfterSave(TBOBase& bo) override;
+  void SetActive(TBOBase& bo, bool active) override;
   void FromQueryToBO(fb::Query& query, TBOBase& bo) override;
   void FromBOToQuery(const TBOBase& bo, fb::Query& query) override;
   std::unique_ptr<TBOBase> CreateNewBO() override;
@@ -36,6 +37,7 @@ public:
 private:
   TDMGewaehltesStudium m_studium;
   TQuery FEnumerateKlientByExample;
+  TQuery FSetActive;
 };
 
 // One row per client for the list, the search, reactivation and the checks.
