@@ -24,6 +24,7 @@
 #include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientListe.h"
+#include "UserInterface/DlgLoeschassistent.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgTerminart.h"
@@ -279,6 +280,7 @@ void TDlgMain::buildMenu()
   screen("ActThema", std::type_identity<TDlgThema>{}, true);
   screen("ActGruppeArt", std::type_identity<TDlgGruppeArt>{}, true);
   screen("ActBeratungsart", std::type_identity<TDlgBeratungsart>{}, true);
+  screen("ActDeleteWizard", std::type_identity<TDlgLoeschassistent>{}, true);
   on(QStringLiteral("ActAutobackup"), [this] { RunAutobackup(); });
   m_available.insert(QStringLiteral("ActBackup"));
   on(QStringLiteral("ActBackup"),

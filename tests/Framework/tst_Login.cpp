@@ -191,7 +191,7 @@ private slots:
         {"ActBerechtigungen", Right::Berechtigungen, true},
         {"ActBackup", Right::Sichern, true},
         {"ActRestore", Right::Wiederherstellen, true},
-        {"ActDeleteWizard", Right::Loeschassistent, false},
+        {"ActDeleteWizard", Right::Loeschassistent, true},
         {"ActRegister", Right::Optionen, true},
         {"ActUnregister", Right::Optionen, true},
         {"ActDisplay", Right::Optionen, true},

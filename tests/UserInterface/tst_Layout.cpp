@@ -39,6 +39,7 @@
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
+#include "UserInterface/DlgLoeschassistent.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgSelectExportVorlage.h"
 #include "UserInterface/DlgStudienChecker.h"
@@ -62,6 +63,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -454,6 +456,35 @@ class TestLayout : public QObject {
             }};
   }
 
+  // The deletion wizard on one of its pages with the clients found before the
+  // end of this year, two of them chosen.
+  static TScreen loeschassistent(const QString& name, TDlgLoeschassistent::Page page)
+  {
+    return {name, [page](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto dlg = TDlgBase::Create<TDlgLoeschassistent>(owner);
+              if (page == TDlgLoeschassistent::pgAuswaehlen)
+                return dlg;
+              dlg->rbKlienten->setChecked(true);
+              dlg->Weiter();
+              dlg->edVorname->setText(QStringLiteral("A"));
+              if (page == TDlgLoeschassistent::pgFiltern)
+                return dlg;
+              dlg->edVorname->clear();
+              dlg->edStichtag->setText(
+                  QDate(QDate::currentDate().year(), 12, 31).toString(QStringLiteral("dd.MM.yyyy")));
+              dlg->Weiter();
+              for (int row : {0, 2})
+                dlg->lbNichtBearbeiten->item(row)->setSelected(true);
+              dlg->Verschieben(true, false);
+              if (page == TDlgLoeschassistent::pgAusfuehren) {
+                dlg->Verschieben(true, true);
+                dlg->Weiter();
+                dlg->rbInaktiv->setChecked(true);
+              }
+              return dlg;
+            }};
+  }
+
   // Every screen of the program. A new screen joins here.
   QList<TScreen> screens()
   {
@@ -686,6 +717,10 @@ class TestLayout : public QObject {
         auswertungen(QStringLiteral("auswertungen-betreuer"), TDlgAuswertungen::pgBetreuer),
         auswertungen(QStringLiteral("auswertungen-sitzungsarten"), TDlgAuswertungen::pgSitzungsarten),
         auswertungen(QStringLiteral("auswertungen-lauf"), TDlgAuswertungen::pgAction),
+        loeschassistent(QStringLiteral("loeschassistent-auswahl"), TDlgLoeschassistent::pgAuswaehlen),
+        loeschassistent(QStringLiteral("loeschassistent-filter"), TDlgLoeschassistent::pgFiltern),
+        loeschassistent(QStringLiteral("loeschassistent-entscheiden"), TDlgLoeschassistent::pgEntscheiden),
+        loeschassistent(QStringLiteral("loeschassistent-ausfuehren"), TDlgLoeschassistent::pgAusfuehren),
         {QStringLiteral("module-registrieren"),
          [this](QWidget* owner) -> std::unique_ptr<TDlgBase> {
            TComponentRegistry registry(m_modules.path(), m_folder.filePath(QStringLiteral("komponenten.reg")));
