@@ -24,6 +24,7 @@
 #include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/DlgKlientListe.h"
+#include "UserInterface/DlgKontrolle.h"
 #include "UserInterface/DlgLoeschassistent.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgStudienChecker.h"
@@ -129,6 +130,9 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
                                                  velmora::Right::Veranstaltung);
   m_pageController.Add<TDlgStudienChecker>(QStringLiteral("&18plus"), &outreachIcon, velmora::Right::Achtzehnplus);
   m_pageController.Add<TDlgWorkshopKontakt>(QStringLiteral("&Workshops"), &outreachIcon, velmora::Right::Workshops);
+  // Shown to everybody; which checks it offers depends on the rights.
+  const QIcon checkIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+  m_pageController.Add<TDlgKontrolle>(QStringLiteral("&Kontrolle"), &checkIcon, velmora::Right::KeinRecht);
   m_pageController.RegisterTabControl(m_pageSelector);
   connect(m_pageSelector, &QTabBar::currentChanged, this, [this](int i) { onTabChanged(i); });
 

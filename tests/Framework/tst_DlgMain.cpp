@@ -78,9 +78,10 @@ private slots:
     waitForVersion(w);
     test::screenshot(&w, "hauptfenster");
 
-    // Without a user: only the information page, every tagged action disabled.
-    QCOMPARE(w.PageSelector()->count(), 1);
+    // Without a user: only the information page and the checks, every tagged action disabled.
+    QCOMPARE(w.PageSelector()->count(), 2);
     QCOMPARE(w.PageSelector()->tabText(0), QString("&Programminformation"));
+    QCOMPARE(w.PageSelector()->tabText(1), QString("&Kontrolle"));
     const QStringList usable = {"ActLogIn",
                                 "ActBeenden",
                                 "ActReconnect",
@@ -130,15 +131,15 @@ private slots:
     w.PageController().Add<TDlgDirtyPage>("&Test", &icon, velmora::Right::KeinRecht);
     w.show();
     waitForVersion(w);
-    QCOMPARE(w.PageSelector()->count(), 2);
+    QCOMPARE(w.PageSelector()->count(), 3);
 
     TDlgDirtyPage::dirty = true;
-    w.PageSelector()->setCurrentIndex(1);
+    w.PageSelector()->setCurrentIndex(2);
     QTRY_VERIFY(dynamic_cast<TDlgDirtyPage*>(w.PageController().ActivePage()));
     TDlgBase* dirtyPage = w.PageController().ActivePage();
 
     w.PageSelector()->setCurrentIndex(0);
-    QCOMPARE(w.PageSelector()->currentIndex(), 1);
+    QCOMPARE(w.PageSelector()->currentIndex(), 2);
     QCOMPARE(w.PageController().ActivePage(), dirtyPage);
     QVERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text().contains("Seite kann nicht gewechselt werden"));

@@ -39,6 +39,7 @@
 #include "UserInterface/DlgKlientListe.h"
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
+#include "UserInterface/DlgKontrolle.h"
 #include "UserInterface/DlgLoeschassistent.h"
 #include "UserInterface/DlgModulRegistrierung.h"
 #include "UserInterface/DlgSelectExportVorlage.h"
@@ -485,6 +486,21 @@ class TestLayout : public QObject {
             }};
   }
 
+  // The page "Kontrolle" with one of its checks; the clients without sessions searched over two years.
+  static TScreen kontrolle(const QString& name, int check)
+  {
+    return {name, [check](QWidget* owner) -> std::unique_ptr<TDlgBase> {
+              auto dlg = TDlgBase::Create<TDlgKontrolle>(owner);
+              dlg->Waehlen(check);
+              if (auto* ohne = qobject_cast<TDlgKontrolleKlientenOhneSitzung*>(dlg->CurrentForm())) {
+                ohne->edDatumVon->setText(QStringLiteral("01.01.2024"));
+                ohne->edDatumBis->setText(QStringLiteral("31.12.2025"));
+                ohne->Suchen();
+              }
+              return dlg;
+            }};
+  }
+
   // Every screen of the program. A new screen joins here.
   QList<TScreen> screens()
   {
@@ -721,6 +737,8 @@ class TestLayout : public QObject {
         loeschassistent(QStringLiteral("loeschassistent-filter"), TDlgLoeschassistent::pgFiltern),
         loeschassistent(QStringLiteral("loeschassistent-entscheiden"), TDlgLoeschassistent::pgEntscheiden),
         loeschassistent(QStringLiteral("loeschassistent-ausfuehren"), TDlgLoeschassistent::pgAusfuehren),
+        kontrolle(QStringLiteral("kontrolle-hauptrichtungen"), 0),
+        kontrolle(QStringLiteral("kontrolle-ohne-sitzung"), 1),
         {QStringLiteral("module-registrieren"),
          [this](QWidget* owner) -> std::unique_ptr<TDlgBase> {
            TComponentRegistry registry(m_modules.path(), m_folder.filePath(QStringLiteral("komponenten.reg")));
