@@ -4,6 +4,9 @@
 #include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOKlientXHelper.h"
+#include "BusinessObjects/BOStudienChecker.h"
+#include "BusinessObjects/BOVeranstaltung.h"
+#include "BusinessObjects/BOWorkshop.h"
 #include "Framework/DatabaseLayer.h"
 #include "Framework/Exceptions.h"
 #include "Framework/KlientFilters.h"
@@ -29,19 +32,27 @@ std::unique_ptr<TEnumerateFilterBase> filterFuer(TKategorie kategorie, const TKr
       f->SetPrefixNachname(kriterien.Nachname);
       return f;
     }
-    case TKategorie::Gruppen: {
+    case TKategorie::Gruppen:
+    case TKategorie::Veranstaltungstermine: {
       auto f = std::make_unique<TEnumerateFilterBezeichnungByExample>();
       f->Date = kriterien.Stichtag;
       f->SetBezeichnung(kriterien.Bezeichnung);
       return f;
     }
-    case TKategorie::Einzelsitzungen: {
+    case TKategorie::Einzelsitzungen:
+    case TKategorie::Workshops:
+    case TKategorie::Studienchecker: {
       auto f = std::make_unique<TEnumerateFilterByDate>();
       f->Date = kriterien.Stichtag;
       return f;
     }
   }
   unbekannt();
+}
+
+QString datum(const QDate& d)
+{
+  return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 }  // namespace
@@ -52,6 +63,9 @@ const TClassInfo& BOKlasse(TKategorie kategorie)
     case TKategorie::Klienten: return TBOKlientFull::StaticClass();
     case TKategorie::Gruppen: return TBOGruppeInformation::StaticClass();
     case TKategorie::Einzelsitzungen: return TBOEinzelkontakt::StaticClass();
+    case TKategorie::Veranstaltungstermine: return TBOVeranstaltungTermin::StaticClass();
+    case TKategorie::Workshops: return TBOWorkshopTermin::StaticClass();
+    case TKategorie::Studienchecker: return TBOStudienChecker::StaticClass();
   }
   unbekannt();
 }
@@ -79,22 +93,32 @@ QString Eintrag(TKategorie kategorie, const TBOBase& bo)
       return FormatKlientName(k.Vorname, k.Nachname, k.Nummer, k.Pseudonym, false);
     }
     case TKategorie::Gruppen: return static_cast<const TBOGruppeInformation&>(bo).Kurzbezeichnung();
-    case TKategorie::Einzelsitzungen:
-      return static_cast<const TBOEinzelkontakt&>(bo).Datum.toString(QStringLiteral("dd.MM.yyyy"));
+    case TKategorie::Einzelsitzungen: return datum(static_cast<const TBOEinzelkontakt&>(bo).Datum);
+    case TKategorie::Veranstaltungstermine: return static_cast<const TBOVeranstaltungTermin&>(bo).Name;
+    case TKategorie::Workshops: {
+      const auto& w = static_cast<const TBOWorkshopTermin&>(bo);
+      return QStringLiteral("%1,%2,%3").arg(w.Name, datum(w.Datum), w.BetreuerName);
+    }
+    case TKategorie::Studienchecker: {
+      const auto& c = static_cast<const TBOStudienChecker&>(bo);
+      return QStringLiteral("%1,%2,%3").arg(datum(c.Datum), c.BetreuerName, c.Schule);
+    }
   }
   unbekannt();
 }
 
 bool KannInaktiv(TKategorie kategorie)
 {
-  return kategorie != TKategorie::Einzelsitzungen;
+  return kategorie != TKategorie::Einzelsitzungen && kategorie != TKategorie::Studienchecker;
 }
 
 void Ausfuehren(TDatabaseLayer& layer, TKategorie kategorie, TAktion aktion, const QList<TBOBase*>& datensaetze,
                 const std::function<void(int)>& erledigt)
 {
   if (aktion == TAktion::InaktivSetzen && !KannInaktiv(kategorie))
-    throw EFrameworkException(QStringLiteral("Einzelsitzungen können nicht inaktiv sein."));
+    throw EFrameworkException(kategorie == TKategorie::Studienchecker
+                                  ? QStringLiteral("Studienchecker können nicht inaktiv sein.")
+                                  : QStringLiteral("Einzelsitzungen können nicht inaktiv sein."));
   const TClassInfo& klasse = BOKlasse(kategorie);
   for (const TBOBase* bo : datensaetze)
     if (!bo || &bo->ClassInfo() != &klasse)

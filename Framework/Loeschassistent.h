@@ -18,7 +18,7 @@ class TDatabaseLayer;
 namespace loeschassistent {
 
 // The order is the one the wizard offers them in.
-enum class TKategorie { Klienten, Gruppen, Einzelsitzungen };
+enum class TKategorie { Klienten, Gruppen, Einzelsitzungen, Veranstaltungstermine, Workshops, Studienchecker };
 enum class TAktion { InaktivSetzen, Loeschen };
 
 // Empty names do not filter; outer blanks do not count.
@@ -31,7 +31,8 @@ struct TKriterien {
 
 // The records of the category before the cut-off, in one transaction:
 // clients without any contact on or after it, groups without a date on or
-// after it, single contacts dated before it.
+// after it, single contacts, events, workshops and study-checker entries
+// dated before it.
 void Suchen(TDatabaseLayer& layer, TKategorie kategorie, const TKriterien& kriterien, const TBOAnwender* user,
             TBOList& gefunden);
 

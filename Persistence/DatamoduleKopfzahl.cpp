@@ -2,6 +2,7 @@
 
 #include "BusinessObjects/BOKopfzahl.h"
 #include "Framework/Exceptions.h"
+#include "Framework/KlientFilters.h"
 
 void TDMKopfzahlKontakt::RequireNotNegative(int value, const QString& field)
 {
@@ -61,8 +62,42 @@ void TDMOutreachTermin::SetupTermin(const QString& table, const QString& generat
                         .arg(alias));
   FDelete.SetSql(QStringLiteral("delete from %1\nwhere Id = :Id;").arg(table));
   RegisterFilter(TEnumerateFilterSelector::StaticClass(), &FEnumerate, &TDMBaseBO::FillSelector);
+  // The deletion wizard's dates before a cut-off, by the beginning of the name when one is given.
+  FEnumerateVorStichtag.SetSql(
+      select + QStringLiteral("where\n(%1.Id <> 0) and (%1.Datum < :Stichtag) and\n"
+                              "((:AlleBezeichnungen = 'T') or (upper(%1.Name) starting with :PrefixBezeichnung)) and\n"
+                              "((:AlleBetreuer = 1) or (%1.BetreuerId = :BetreuerId))\n"
+                              "order by %1.Datum, %1.Name;")
+                   .arg(alias));
+  FSetActive.SetSql(QStringLiteral("update %1\nset IstAktiv = :IstAktiv\nwhere Id = :Id;").arg(table));
+  RegisterQuery(&FEnumerateVorStichtag);
+  RegisterQuery(&FSetActive);
+  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateVorStichtag,
+                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
+                   q.setDate(QStringLiteral("Stichtag"), static_cast<const TEnumerateFilterByDate&>(filter).Date);
+                   q.setText(QStringLiteral("PrefixBezeichnung"), QString());
+                   q.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(true));
+                 });
+  RegisterFilter(TEnumerateFilterBezeichnungByExample::StaticClass(), &FEnumerateVorStichtag,
+                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
+                   const auto& f = static_cast<const TEnumerateFilterBezeichnungByExample&>(filter);
+                   q.setDate(QStringLiteral("Stichtag"), f.Date);
+                   q.setText(QStringLiteral("PrefixBezeichnung"), f.Bezeichnung().toUpper());
+                   q.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(f.Bezeichnung().isEmpty()));
+                 });
   // The database deletes the entries with their date: the question names them.
   AddDependency(dependencyFormat,
                 QStringLiteral("select count(*) Anzahl\nfrom %1\nwhere %2 = :Id;").arg(kontakte, keyColumn));
   SetupNamed(table, true);
+}
+
+void TDMOutreachTermin::SetActive(TBOBase& bo, bool active)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  fb::Query& q = FSetActive.Q();
+  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  q.execute();
+  if (q.rowsAffected() == 0)
+    throw ERecordDeleted();
 }

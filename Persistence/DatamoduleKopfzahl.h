@@ -22,9 +22,17 @@ public:
 // counsellor and active flag. Pick list and selector listing show a
 // restricted user only the dates of his counsellor.
 class TDMOutreachTermin : public TDMNamed {
+public:
+  // Only the flag: a date read for a list is not saved over what it holds.
+  void SetActive(TBOBase& bo, bool active) override;
+
 protected:
   // select: the select list with its joins, ending before "where"; alias: the
   // table's alias in it; kontakte: the view of the entries, keyed by keyColumn.
   void SetupTermin(const QString& table, const QString& generator, const QString& select, const QString& alias,
                    const QString& kontakte, const QString& keyColumn, const QString& dependencyFormat);
+
+private:
+  TQuery FEnumerateVorStichtag;
+  TQuery FSetActive;
 };

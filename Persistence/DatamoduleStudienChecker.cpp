@@ -2,6 +2,7 @@
 
 #include "BusinessObjects/BOStudienChecker.h"
 #include "Framework/Exceptions.h"
+#include "Framework/KlientFilters.h"
 
 TDMStudienChecker::TDMStudienChecker()
 {
@@ -15,6 +16,11 @@ TDMStudienChecker::TDMStudienChecker()
   FEnumerateFilterStudienchecker.SetSql(
       select + QStringLiteral("where C.Id <> 0\nand (C.Datum >= :DatumVon) and (C.Datum<= :DatumBis);"));
   RegisterQuery(&FEnumerateFilterStudienchecker);
+  // The deletion wizard's entries before a cut-off.
+  FEnumerateVorStichtag.SetSql(select + QStringLiteral("where (C.Id <> 0) and (C.Datum < :Stichtag) and\n"
+                                                       "((:AlleBetreuer = 1) or (C.BetreuerId = :BetreuerId))\n"
+                                                       "order by C.Datum, C.Id;"));
+  RegisterQuery(&FEnumerateVorStichtag);
   FInsert.SetSql(QStringLiteral(
       "insert into StudienChecker(Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
       "AnzahlDivers, AnzahlKeineAngabe,  BeratungsartId, BetreuerId, ThemaId)\n"
@@ -35,6 +41,10 @@ TDMStudienChecker::TDMStudienChecker()
         query.setDate(QStringLiteral("DatumBis"), f.DatumBis);
       },
       &TDMStudienChecker::KeepChosen);
+  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateVorStichtag,
+                 [](const TEnumerateFilterBase& filter, fb::Query& query) {
+                   query.setDate(QStringLiteral("Stichtag"), static_cast<const TEnumerateFilterByDate&>(filter).Date);
+                 });
 }
 
 void TDMStudienChecker::KeepChosen(TBOList& list, const TEnumerateFilterBase& filter)

@@ -18,6 +18,7 @@ public:
 
 private:
   TQuery FEnumerateFilterStudienchecker;
+  TQuery FEnumerateVorStichtag;
 };
 
 // The schools named so far: the pick list of the study checker's school field.

@@ -217,17 +217,21 @@ QWidget* TDlgLoeschassistent::seiteAuswaehlen()
   page->setObjectName(QStringLiteral("pgAuswaehlen"));
   auto* kategorien = new QGroupBox(QStringLiteral("Datenkategorie"), page);
   kategorien->setObjectName(QStringLiteral("rgKategorie"));
-  rbKlienten = new QRadioButton(QStringLiteral("&Klienten"), kategorien);
-  rbKlienten->setObjectName(QStringLiteral("rbKlienten"));
-  rbGruppen = new QRadioButton(QStringLiteral("&Gruppen"), kategorien);
-  rbGruppen->setObjectName(QStringLiteral("rbGruppen"));
-  rbEinzelsitzungen = new QRadioButton(QStringLiteral("&Einzelsitzungen"), kategorien);
-  rbEinzelsitzungen->setObjectName(QStringLiteral("rbEinzelsitzungen"));
   auto* radios = new QVBoxLayout(kategorien);
-  for (QRadioButton* rb : {rbKlienten, rbGruppen, rbEinzelsitzungen}) {
+  auto radio = [&](const char* name, const QString& caption) {
+    auto* rb = new QRadioButton(caption, kategorien);
+    rb->setObjectName(QString::fromLatin1(name));
     radios->addWidget(rb);
     connect(rb, &QRadioButton::toggled, this, [this] { updateControls(); });
-  }
+    return rb;
+  };
+  // In the order of TKategorie.
+  rbKlienten = radio("rbKlienten", QStringLiteral("&Klienten"));
+  rbGruppen = radio("rbGruppen", QStringLiteral("&Gruppen"));
+  rbEinzelsitzungen = radio("rbEinzelsitzungen", QStringLiteral("&Einzelsitzungen"));
+  rbVeranstaltungstermine = radio("rbVeranstaltungstermine", QStringLiteral("&Veranstaltungstermine"));
+  rbWorkshops = radio("rbWorkshops", QStringLiteral("&Workshops"));
+  rbStudienchecker = radio("rbStudienchecker", QStringLiteral("&18plus"));
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(erklaerung(
@@ -267,8 +271,9 @@ QWidget* TDlgLoeschassistent::seiteFiltern()
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(erklaerung(
       page, QStringLiteral("Gefunden werden die Datensätze, die vor dem Stichtag liegen: Klienten ohne Einzel- oder "
-                           "Gruppenkontakt ab diesem Tag, Gruppen ohne Termin ab diesem Tag, Einzelsitzungen vor "
-                           "diesem Tag. Ein Name beschränkt die Suche auf Einträge, die so beginnen; ein leeres Feld "
+                           "Gruppenkontakt ab diesem Tag, Gruppen ohne Termin ab diesem Tag, Einzelsitzungen, "
+                           "Veranstaltungstermine, Workshops und 18plus-Termine vor diesem Tag. Ein Name beschränkt "
+                           "die Suche auf Einträge, die so beginnen; ein leeres Feld "
                            "beschränkt nichts.")));
   layout->addLayout(felder);
   layout->addStretch(1);
@@ -400,12 +405,11 @@ int TDlgLoeschassistent::CurrentPage() const
 
 std::optional<TKategorie> TDlgLoeschassistent::Kategorie() const
 {
-  if (rbKlienten->isChecked())
-    return TKategorie::Klienten;
-  if (rbGruppen->isChecked())
-    return TKategorie::Gruppen;
-  if (rbEinzelsitzungen->isChecked())
-    return TKategorie::Einzelsitzungen;
+  const QList<QRadioButton*> radios = {rbKlienten,  rbGruppen,       rbEinzelsitzungen, rbVeranstaltungstermine,
+                                       rbWorkshops, rbStudienchecker};
+  for (int i = 0; i < radios.size(); ++i)
+    if (radios[i]->isChecked())
+      return TKategorie(i);
   return std::nullopt;
 }
 
@@ -454,7 +458,7 @@ void TDlgLoeschassistent::kriterienZeigen()
   edVorname->clear();
   edNachname->clear();
   const bool klienten = *kategorie == TKategorie::Klienten;
-  const bool name = klienten || *kategorie == TKategorie::Gruppen;
+  const bool name = klienten || *kategorie == TKategorie::Gruppen || *kategorie == TKategorie::Veranstaltungstermine;
   lblVorname->setText(klienten ? QStringLiteral("&Vorname") : QStringLiteral("&Bezeichnung"));
   for (QWidget* w : {static_cast<QWidget*>(lblVorname), static_cast<QWidget*>(edVorname)})
     w->setVisible(name);
@@ -478,7 +482,7 @@ void TDlgLoeschassistent::Weiter()
       return;
     case pgEntscheiden:
       if (lbBearbeiten->count() > 0)
-        ausfuehrenVorbereiten(eintraege(lbBearbeiten), false);
+        ausfuehrenVorbereiten(eintraege(lbBearbeiten), !loeschassistent::KannInaktiv(*Kategorie()));
       return;
     default: return;
   }
@@ -522,7 +526,7 @@ void TDlgLoeschassistent::suchen()
   if (kategorie == TKategorie::Klienten) {
     kriterien.Vorname = edVorname->text();
     kriterien.Nachname = edNachname->text();
-  } else if (kategorie == TKategorie::Gruppen) {
+  } else if (kategorie == TKategorie::Gruppen || kategorie == TKategorie::Veranstaltungstermine) {
     kriterien.Bezeichnung = edVorname->text();
   }
   loeschassistent::Suchen(*TDatabaseLayer::Current(), kategorie, kriterien, &GlobalState().AktuellerAnwender(),
@@ -561,8 +565,8 @@ void TDlgLoeschassistent::ausfuehrenVorbereiten(const QList<int>& eintraege, boo
 
 bool TDlgLoeschassistent::vorher(int a, int b) const
 {
-  // Single contacts in the order of their dates, everything else by its text.
-  if (Kategorie() != TKategorie::Einzelsitzungen) {
+  // Entries led by their date in the order of their dates, everything else by its text.
+  if (const auto k = Kategorie(); k != TKategorie::Einzelsitzungen && k != TKategorie::Studienchecker) {
     const int c = m_texte.value(a).localeAwareCompare(m_texte.value(b));
     if (c != 0)
       return c < 0;

@@ -75,9 +75,12 @@ public:
   QRadioButton* rbKlienten = nullptr;
   QRadioButton* rbGruppen = nullptr;
   QRadioButton* rbEinzelsitzungen = nullptr;
+  QRadioButton* rbVeranstaltungstermine = nullptr;
+  QRadioButton* rbWorkshops = nullptr;
+  QRadioButton* rbStudienchecker = nullptr;
   QLineEdit* edStichtag = nullptr;
   QLabel* lblVorname = nullptr;
-  QLineEdit* edVorname = nullptr;  // "&Bezeichnung" for groups
+  QLineEdit* edVorname = nullptr;  // "&Bezeichnung" for groups and events
   QLabel* lblNachname = nullptr;
   QLineEdit* edNachname = nullptr;
   TLoeschListe* lbNichtBearbeiten = nullptr;

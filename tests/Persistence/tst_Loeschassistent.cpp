@@ -141,8 +141,10 @@ private slots:
 
   void init()
   {
-    for (const char* table : {"GruppeKontakt", "GruppeKlient", "GruppeTermin where Id <> 0",
-                              "GruppeInformation where Id <> 0", "Einzelkontakt", "BekannterKlient", "Klient"})
+    for (const char* table : {"VeranstaltungKontakt", "VeranstaltungTermin where Id <> 0", "WorkshopKontakt",
+                              "WorkshopTermin where Id <> 0", "StudienChecker where Id <> 0", "GruppeKontakt",
+                              "GruppeKlient", "GruppeTermin where Id <> 0", "GruppeInformation where Id <> 0",
+                              "Einzelkontakt", "BekannterKlient", "Klient"})
       exec(QString("delete from %1").arg(table));
   }
 
@@ -299,6 +301,70 @@ private slots:
                              Ausfuehren(m_layer, TKategorie::Einzelsitzungen, TAktion::InaktivSetzen, all(list)));
     Ausfuehren(m_layer, TKategorie::Einzelsitzungen, TAktion::Loeschen, all(list));
     QCOMPARE(rows("select Id from Einzelkontakt"), QList<QStringList>{{"2"}});
+  }
+
+  // Events (by the beginning of their name), workshops and study-checker
+  // entries before the cut-off, listed as the wizard lists them; deleting
+  // takes their head counts along, setting inactive touches only the flag,
+  // and study-checker entries cannot be set inactive.
+  void outreachBeforeTheCutOff()
+  {
+    auto termin = [&](const char* table, int id, const QString& name, const QString& datum, int betreuer) {
+      exec(QString(table == QString("WorkshopTermin")
+                       ? "insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) "
+                         "values (%1, '%2', %1, '%3', 'T', %4, 1)"
+                       : "insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
+                         "values (%1, '%2', %1, '%3', 1, %4, 'T')")
+               .arg(id)
+               .arg(name, datum)
+               .arg(betreuer));
+    };
+    termin("VeranstaltungTermin", 1, "Messe alt", "2024-10-01", 1);
+    termin("VeranstaltungTermin", 2, "Messe neu", "2025-01-01", 1);
+    termin("VeranstaltungTermin", 3, "Vortrag", "2023-05-05", 2);
+    exec("insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+         "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId, ThemaId) values (1, 1, 20, 3, 4, 0, 1, 'W', 1, 1)");
+    termin("WorkshopTermin", 1, "Zeitplanung", "2024-06-01", 1);
+    termin("WorkshopTermin", 2, "Zeitplanung", "2025-06-01", 1);
+    exec("insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+         "AnzahlDivers, AnzahlKeineAngabe, Status, BeratungsartId) values (1, 1, 2, 20, 5, 6, 0, 0, 'S', 1)");
+    for (const auto& [id, datum, betreuer, schule] :
+         {std::tuple{1, "2024-11-11", 1, "BRG Nord"}, std::tuple{2, "2025-01-01", 1, "HAK Süd"},
+          std::tuple{3, "2024-02-02", 2, ""}})
+      exec(QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
+                   "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
+                   "values (%1, '%2', '%3', 1, 17, 10, 12, 0, 0, 1, %4, 1)")
+               .arg(id)
+               .arg(datum, schule)
+               .arg(betreuer));
+    const QDate cutOff(2025, 1, 1);
+
+    QCOMPARE(found(TKategorie::Veranstaltungstermine, {cutOff, {}, {}, {}}, m_admin),
+             (QStringList{"Vortrag", "Messe alt"}));
+    QCOMPARE(found(TKategorie::Veranstaltungstermine, {cutOff, {}, {}, " mESSE"}, m_admin), QStringList{"Messe alt"});
+    QCOMPARE(found(TKategorie::Veranstaltungstermine, {cutOff, {}, {}, {}}, m_restricted), QStringList{"Vortrag"});
+    QCOMPARE(found(TKategorie::Workshops, {cutOff, {}, {}, {}}, m_admin), QStringList{"Zeitplanung,01.06.2024,Frau A"});
+    QCOMPARE(found(TKategorie::Studienchecker, {cutOff, {}, {}, {}}, m_admin),
+             (QStringList{"02.02.2024,Herr B,", "11.11.2024,Frau A,BRG Nord"}));
+
+    TBOList events, workshops, checker;
+    Suchen(m_layer, TKategorie::Veranstaltungstermine, {cutOff, {}, {}, "Messe"}, &m_admin, events);
+    Ausfuehren(m_layer, TKategorie::Veranstaltungstermine, TAktion::Loeschen, all(events));
+    QCOMPARE(rows("select Id from VeranstaltungTermin where Id <> 0 order by Id"), (QList<QStringList>{{"2"}, {"3"}}));
+    QCOMPARE(rows("select count(*) from VeranstaltungKontakt")[0][0], QString("0"));
+
+    Suchen(m_layer, TKategorie::Workshops, {cutOff, {}, {}, {}}, &m_admin, workshops);
+    Ausfuehren(m_layer, TKategorie::Workshops, TAktion::InaktivSetzen, all(workshops));
+    QCOMPARE(rows("select Id, IstAktiv, Name, ThemaId from WorkshopTermin where Id <> 0 order by Id"),
+             (QList<QStringList>{{"1", "F", "Zeitplanung", "1"}, {"2", "T", "Zeitplanung", "1"}}));
+    QCOMPARE(rows("select count(*) from WorkshopKontakt")[0][0], QString("1"));
+
+    Suchen(m_layer, TKategorie::Studienchecker, {cutOff, {}, {}, {}}, &m_admin, checker);
+    QVERIFY_THROWS_EXCEPTION(EFrameworkException,
+                             Ausfuehren(m_layer, TKategorie::Studienchecker, TAktion::InaktivSetzen, all(checker)));
+    QVERIFY(!KannInaktiv(TKategorie::Studienchecker));
+    Ausfuehren(m_layer, TKategorie::Studienchecker, TAktion::Loeschen, all(checker));
+    QCOMPARE(rows("select Id from StudienChecker where Id <> 0"), QList<QStringList>{{"2"}});
   }
 };
 

@@ -215,6 +215,39 @@ private slots:
     QCOMPARE(value("select count(*) from EinzelKlient"), QString("1"));
   }
 
+  // Events are found by the beginning of their name; study-checker entries
+  // pass the choice step and can only be deleted, listed by date.
+  void outreachCategories()
+  {
+    exec("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
+         "values (1, 'Messe', 1, '2019-03-01', 1, 1, 'T')");
+    exec("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
+         "values (2, 'Vortrag', 2, '2019-03-01', 1, 1, 'T')");
+    auto events = gefunden(&TDlgLoeschassistent::rbVeranstaltungstermine, "1.1.2020", "mes");
+    QVERIFY(events->lblVorname->text() == "&Bezeichnung" && !events->edNachname->isVisible());
+    QCOMPARE(texts(events->lbNichtBearbeiten), QStringList{"Messe"});
+
+    for (int i = 1; i <= 3; ++i)
+      exec(QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
+                   "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
+                   "values (%1, '2019-%2-01', 'Schule %1', 1, 17, 1, 1, 0, 0, 1, 1, 1)")
+               .arg(i)
+               .arg(13 - i * 3, 2, 10, QChar('0')));
+    auto dlg = gefunden(&TDlgLoeschassistent::rbStudienchecker, "1.1.2020");
+    QVERIFY(!dlg->edVorname->isVisible());
+    QCOMPARE(texts(dlg->lbNichtBearbeiten),
+             (QStringList{"01.04.2019,Anna Berger,Schule 3", "01.07.2019,Anna Berger,Schule 2",
+                          "01.10.2019,Anna Berger,Schule 1"}));
+    dlg->btnAlleRechts->click();
+    dlg->btnWeiter->click();
+    QVERIFY(dlg->rbLoeschen->isChecked());
+    QVERIFY(!dlg->rbInaktiv->isEnabled());
+    test::answerMessageBox(QMessageBox::Yes);
+    dlg->btnAusfuehren->click();
+    QCOMPARE(value("select count(*) from StudienChecker where Id <> 0"), QString("0"));
+    exec("delete from VeranstaltungTermin where Id <> 0");
+  }
+
   // A group another workstation holds makes the run fail: the list holds
   // every group again, nothing is deleted, and the same list runs once the
   // other workstation is done.
