@@ -44,8 +44,9 @@ QLabel* erklaerung(QWidget* parent, const QString& text)
 
 namespace {
 
-// Entries as wide as a column of their list, so that a long one is cut with
-// an ellipsis (its tool tip shows it whole) instead of running into the next.
+// Entries as wide as a column of their list, so that one longer than even a
+// single column is cut with an ellipsis (its tool tip shows it whole) instead
+// of running into the next.
 class TSpaltenDelegate : public QStyledItemDelegate {
 public:
   explicit TSpaltenDelegate(QListView* list) : QStyledItemDelegate(list), m_list(list) {}
@@ -85,7 +86,13 @@ void TLoeschListe::fitGrid()
     return;
   // The layout keeps room for a vertical scroll bar even while there is none.
   const int rand = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 1;
-  const int breite = qMax(40, (viewport()->width() - rand) / m_spalten);
+  const int verfuegbar = viewport()->width() - rand;
+  // A long entry takes a wider column rather than being cut.
+  int laengste = 0;
+  for (int i = 0; i < count(); ++i)
+    laengste = qMax(laengste, fontMetrics().horizontalAdvance(item(i)->text()));
+  const int spalten = qBound(1, verfuegbar / qMax(1, laengste + 16), m_spalten);
+  const int breite = qMax(40, verfuegbar / spalten);
   const QSize grid(breite, fontMetrics().height() + 4);
   if (grid != gridSize())
     setGridSize(grid);
@@ -550,6 +557,7 @@ void TDlgLoeschassistent::ausfuehrenVorbereiten(const QList<int>& eintraege, boo
   lbAusfuehren->clear();
   for (int i : eintraege)
     einfuegen(lbAusfuehren, i);
+  lbAusfuehren->Einpassen();
   pbFortschritt->setRange(0, qMax(1, int(eintraege.size())));
   pbFortschritt->setValue(0);
   for (QRadioButton* rb : {rbInaktiv, rbLoeschen}) {

@@ -25,8 +25,11 @@ class TLoeschListe : public QListWidget {
 public:
   explicit TLoeschListe(QWidget* parent);
   TLoeschListe* Partner = nullptr;
-  // Lays the entries out in rows of so many columns (0: one entry a row).
+  // Lays the entries out in rows of up to so many columns (0: one entry a
+  // row); fewer when the longest entry would not fit.
   void SetSpalten(int spalten);
+  // Fits the columns to the entries; after the list was filled.
+  void Einpassen() { fitGrid(); }
   // What a drag of the selected entries carries.
   QMimeData* DragData() const { return mimeData(selectedItems()); }
 
@@ -48,7 +51,8 @@ private:
   int m_spalten = 0;
 };
 
-// "Löschassistent": picks a category (clients, groups, single contacts),
+// "Löschassistent": picks a category (clients, groups, single contacts,
+// events, workshops, study-checker entries),
 // finds its records before a cut-off, lets the user choose among them and
 // deletes them or sets them inactive in one run. After a failed run the list
 // holds every record again, as nothing of the run was kept.
