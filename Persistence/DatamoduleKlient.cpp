@@ -161,16 +161,20 @@ TDMEinzelklient::TDMEinzelklient()
                                             "from EinzelKlient\n"
                                             "where (Id <> 0) and (IstAktiv = 'T')\n"
                                             "order by Nachname, Vorname, Nummer;"));
+  // "Datum + 0" keeps the engine off the date index: combined with the client
+  // index it would scan every later session once per client (20 s instead of
+  // 0.2 s for 20,000 clients).
   FEnumerateKlientByExample.SetSql(
-      QStringLiteral("select Id, %1\n"
-                     "from EinzelKlient K\n"
-                     "where (K.Id <> 0)\n"
-                     "and not exists (select 1 from Einzelkontakt E where E.KlientId = K.Id and E.Datum >= :Stichtag)\n"
-                     "and not exists (select 1 from GruppeKontakt G join GruppeTermin T on T.Id = G.GruppeTerminId\n"
-                     "  where G.KlientId = K.Id and T.Datum >= :Stichtag)\n"
-                     "and ((:AlleVornamen = 'T') or (upper(K.Vorname) like :PrefixVorname))\n"
-                     "and ((:AlleNachnamen = 'T') or (upper(K.Nachname) like :PrefixNachname))\n"
-                     "order by K.Nachname, K.Vorname, K.Nummer;")
+      QStringLiteral(
+          "select Id, %1\n"
+          "from EinzelKlient K\n"
+          "where (K.Id <> 0)\n"
+          "and not exists (select 1 from Einzelkontakt E where E.KlientId = K.Id and E.Datum + 0 >= :Stichtag)\n"
+          "and not exists (select 1 from GruppeKontakt G join GruppeTermin T on T.Id = G.GruppeTerminId\n"
+          "  where G.KlientId = K.Id and T.Datum + 0 >= :Stichtag)\n"
+          "and ((:AlleVornamen = 'T') or (upper(K.Vorname) like :PrefixVorname))\n"
+          "and ((:AlleNachnamen = 'T') or (upper(K.Nachname) like :PrefixNachname))\n"
+          "order by K.Nachname, K.Vorname, K.Nummer;")
           .arg(columns));
   RegisterFilter(TEnumerateFilterKlientenByExample::StaticClass(), &FEnumerateKlientByExample,
                  [](const TEnumerateFilterBase& filter, fb::Query& q) {

@@ -74,6 +74,9 @@ void TDlgKontrolle::UpdateRights()
     m_currentAction = nullptr;
   }
   edSelector->setCurrentIndex(shown);
+  edSelector->setPlaceholderText(edSelector->count() > 0
+                                     ? QStringLiteral("Bitte wählen Sie eine Kontrolle aus.")
+                                     : QStringLiteral("Ihnen steht keine Kontrolle zur Verfügung."));
 }
 
 void TDlgKontrolle::FirstTimeFullyVisible()
@@ -224,6 +227,8 @@ TDlgKontrolleKlientenOhneSitzung::TDlgKontrolleKlientenOhneSitzung(QWidget* owne
   edResult = new QListWidget(this);
   edResult->setObjectName(QStringLiteral("edResult"));
   edResult->setAccessibleName(QStringLiteral("Klienten ohne Sitzung"));
+  lblAnzahl = new QLabel(this);
+  lblAnzahl->setObjectName(QStringLiteral("lblAnzahl"));
 
   auto* zeile = new QHBoxLayout;
   zeile->addWidget(lblVon);
@@ -239,6 +244,7 @@ TDlgKontrolleKlientenOhneSitzung::TDlgKontrolleKlientenOhneSitzung(QWidget* owne
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(zeile);
   layout->addWidget(edResult, 1);
+  layout->addWidget(lblAnzahl);
 
   connect(btnSuchen, &QPushButton::clicked, this, [this] { Guarded([this] { Suchen(); }); });
   connect(btnKopieren, &QPushButton::clicked, this, [this] { Kopieren(); });
@@ -274,6 +280,7 @@ void TDlgKontrolleKlientenOhneSitzung::Suchen()
   m_filter.DatumBis = datum(edDatumBis);
   m_list.Clear();
   edResult->clear();
+  lblAnzahl->clear();
   updateControls();
   TDatabaseLayer& layer = *TDatabaseLayer::Current();
   try {
@@ -300,6 +307,10 @@ void TDlgKontrolleKlientenOhneSitzung::Suchen()
     edResult->addItem(
         QStringLiteral("%1, %2: %3 (%4) von %5").arg(k->Nachname, k->Vorname, k->Nummer, k->Pseudonym, k->Betreuer));
   }
+  // An empty list would not tell whether the search ran.
+  lblAnzahl->setText(m_list.IsEmpty()      ? QStringLiteral("Keine Klienten ohne Sitzung in diesem Zeitraum gefunden.")
+                     : m_list.Count() == 1 ? QStringLiteral("1 Klient gefunden.")
+                                           : QStringLiteral("%1 Klienten gefunden.").arg(m_list.Count()));
   updateControls();
 }
 

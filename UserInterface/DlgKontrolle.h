@@ -91,6 +91,7 @@ public:
   QPushButton* btnSuchen = nullptr;
   QPushButton* btnKopieren = nullptr;
   QListWidget* edResult = nullptr;
+  QLabel* lblAnzahl = nullptr;  // how many the last search found
 
 private:
   QDate datum(const QLineEdit* edit);

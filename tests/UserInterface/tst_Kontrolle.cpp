@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -181,6 +182,7 @@ private slots:
     QTest::keyClick(check->edDatumBis, Qt::Key_Return);
     QCOMPARE(texts(check->edResult),
              (QStringList{"Ende, Bea: N12 () von Anna Berger", "O\"Brien & <Co>, Ann: N11 () von Anna Berger"}));
+    QCOMPARE(check->lblAnzahl->text(), QString("2 Klienten gefunden."));
 
     check->btnKopieren->click();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -203,6 +205,7 @@ private slots:
     kontrolle = page();
     QVERIFY(kontrolle);
     QCOMPARE(kontrolle->edSelector->count(), 0);
+    QCOMPARE(kontrolle->edSelector->placeholderText(), QString("Ihnen steht keine Kontrolle zur Verfügung."));
     QVERIFY(!kontrolle->CurrentForm());
   }
 };
