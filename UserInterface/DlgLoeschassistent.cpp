@@ -631,7 +631,9 @@ void TDlgLoeschassistent::Ausfuehren()
   if (aktion == TAktion::Loeschen &&
       QMessageBox::question(
           this, windowTitle(),
-          QStringLiteral("Sollen die %1 aufgelisteten Datensätze unwiderruflich gelöscht werden?").arg(liste.size()),
+          liste.size() == 1 ? QStringLiteral("Soll der aufgelistete Datensatz unwiderruflich gelöscht werden?")
+                            : QStringLiteral("Sollen die %1 aufgelisteten Datensätze unwiderruflich gelöscht werden?")
+                                  .arg(liste.size()),
           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
     return;
   QList<TBOBase*> datensaetze;
