@@ -223,6 +223,17 @@ void TDMBaseBO::SetActive(TBOBase&, bool)
   throw EPersistenceNotImplementedException(QStringLiteral("%1.SetActive nicht implementiert.").arg(ModuleName()));
 }
 
+void TDMBaseBO::UpdateActiveFlag(TQuery& query, const TBOBase& bo, bool active)
+{
+  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
+  fb::Query& q = query.Q();
+  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
+  q.setInt(QStringLiteral("Id"), bo.Id());
+  q.execute();
+  if (q.rowsAffected() == 0)
+    throw ERecordDeleted();
+}
+
 void TDMBaseBO::EnumerateToStrings(const TBOAnwender* user, TStringList& strings, const TEnumerateFilterBase* filter)
 {
   RequireTransaction(QStringLiteral("Nicht in einer Transaktion"));

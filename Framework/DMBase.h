@@ -150,6 +150,9 @@ protected:
   std::shared_ptr<const TRowSnapshot> RowSnapshot(const fb::Query& query);
   void SetGeneratorName(const QString& name);
   int CountDependants(TQuery& query, const TBOBase& bo);
+  // Runs a statement that sets :IstAktiv of the record :Id (SetActive);
+  // raises ERecordDeleted when it found no row.
+  void UpdateActiveFlag(TQuery& query, const TBOBase& bo, bool active);
   // One dependency line: format with %d and the statement counting into column Anzahl;
   // for a blocking one optionally a statement naming the rows (column Name).
   void AddDependency(const QString& format, const QString& countSql, TDependencyKind kind = TDependencyKind::Reference,

@@ -538,13 +538,7 @@ void TDMGruppeInformation::Delete(TBOBase& bo)
 
 void TDMGruppeInformation::SetActive(TBOBase& bo, bool active)
 {
-  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
-  fb::Query& q = FSetActive.Q();
-  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
-  q.setInt(QStringLiteral("Id"), bo.Id());
-  q.execute();
-  if (q.rowsAffected() == 0)
-    throw ERecordDeleted();
+  UpdateActiveFlag(FSetActive, bo, active);
   fb::Query& termine = FSetTermineActive.Q();
   termine.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
   termine.setInt(QStringLiteral("Id"), bo.Id());

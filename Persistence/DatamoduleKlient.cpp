@@ -238,13 +238,7 @@ void TDMEinzelklient::AfterSave(TBOBase& bo)
 
 void TDMEinzelklient::SetActive(TBOBase& bo, bool active)
 {
-  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
-  fb::Query& q = FSetActive.Q();
-  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
-  q.setInt(QStringLiteral("Id"), bo.Id());
-  q.execute();
-  if (q.rowsAffected() == 0)
-    throw ERecordDeleted();
+  UpdateActiveFlag(FSetActive, bo, active);
 }
 
 void TDMEinzelklient::FromQueryToBO(fb::Query& query, TBOBase& bo)

@@ -93,11 +93,5 @@ void TDMOutreachTermin::SetupTermin(const QString& table, const QString& generat
 
 void TDMOutreachTermin::SetActive(TBOBase& bo, bool active)
 {
-  RequireTransaction(QStringLiteral("Nicht innerhalb einer Transaktion"));
-  fb::Query& q = FSetActive.Q();
-  q.setText(QStringLiteral("IstAktiv"), BoolToDb(active));
-  q.setInt(QStringLiteral("Id"), bo.Id());
-  q.execute();
-  if (q.rowsAffected() == 0)
-    throw ERecordDeleted();
+  UpdateActiveFlag(FSetActive, bo, active);
 }
