@@ -13,6 +13,7 @@
 #include "Persistence/Firebird/FbTransaction.h"
 #include "UserInterface/DlgLoeschassistent.h"
 #include "support/GuiHelpers.h"
+#include "support/ProgramDatabase.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -29,23 +30,6 @@ class TestDlgLoeschassistent : public QObject {
   QTemporaryDir m_folder;
   std::unique_ptr<TDlgMain> m_main;
 
-  static QString value(const QString& sql)
-  {
-    QString v;
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute([&] {
-      fb::Query q(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off);
-      fb::Cursor cursor(q);
-      v = q.eof() ? QString() : q.field(0).asText().trimmed();
-    });
-    return v;
-  }
-  static void exec(const QString& sql)
-  {
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute(
-        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
-  }
   static QStringList texts(const QListWidget* list)
   {
     QStringList out;
@@ -87,18 +71,20 @@ private slots:
     });
     m_main->LogIn();
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("verwaltung"));
-    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
-    exec("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
-    exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
-         "values (1, 'Einzelberatung', 1, 1, 1)");
-    exec("insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values (1, 'Lerngruppe', 1, 1, 1)");
+    test::execSql(
+        "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
+    test::execSql("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
+    test::execSql("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+                  "values (1, 'Einzelberatung', 1, 1, 1)");
+    test::execSql(
+        "insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values (1, 'Lerngruppe', 1, 1, 1)");
   }
 
   void init()
   {
     for (const char* table : {"GruppeKontakt", "GruppeKlient", "GruppeTermin where Id <> 0",
                               "GruppeInformation where Id <> 0", "Einzelkontakt", "BekannterKlient", "Klient"})
-      exec(QString("delete from %1").arg(table));
+      test::execSql(QString("delete from %1").arg(table));
   }
 
   void cleanupTestCase()
@@ -127,14 +113,15 @@ private slots:
   {
     const QStringList namen{"Adler", "Berger", "Czerny", "Dorn"};
     for (int i = 0; i < namen.size(); ++i) {
-      exec(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname) "
-                   "values (%1, 'w', 'S', 'T', '%1', '%2', 'Eva')")
-               .arg(i + 1)
-               .arg(namen[i]));
-      exec(QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, "
-                   "TerminArtId) values (%1, %1, 1, 1, 1, 1, '%2', 0)")
-               .arg(i + 1)
-               .arg(i == 3 ? QDate::currentDate().toString(Qt::ISODate) : QString("2015-06-0%1").arg(i + 1)));
+      test::execSql(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname) "
+                            "values (%1, 'w', 'S', 'T', '%1', '%2', 'Eva')")
+                        .arg(i + 1)
+                        .arg(namen[i]));
+      test::execSql(
+          QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, "
+                  "TerminArtId) values (%1, %1, 1, 1, 1, 1, '%2', 0)")
+              .arg(i + 1)
+              .arg(i == 3 ? QDate::currentDate().toString(Qt::ISODate) : QString("2015-06-0%1").arg(i + 1)));
     }
     auto dlg = TDlgBase::Create<TDlgLoeschassistent>(m_main.get());
     dlg->show();
@@ -184,8 +171,8 @@ private slots:
     QCOMPARE(dlg->lbAusfuehren->count(), 0);
     QCOMPARE(dlg->pbFortschritt->value(), 3);
     QVERIFY(!dlg->btnZurueck->isEnabled());
-    QCOMPARE(value("select count(*) from EinzelKlient where IstAktiv = 'F' and Id < 4"), QString("3"));
-    QCOMPARE(value("select IstAktiv from EinzelKlient where Id = 4"), QString("T"));
+    QCOMPARE(test::sqlValue("select count(*) from EinzelKlient where IstAktiv = 'F' and Id < 4"), QString("3"));
+    QCOMPARE(test::sqlValue("select IstAktiv from EinzelKlient where Id = 4"), QString("T"));
     dlg->btnAnfang->click();
     QCOMPARE(dlg->CurrentPage(), int(TDlgLoeschassistent::pgAuswaehlen));
     QVERIFY(!dlg->rbInaktiv->isChecked());
@@ -194,13 +181,14 @@ private slots:
   // Single contacts go straight to the run, where they can only be deleted.
   void singleContactsSkipTheChoice()
   {
-    exec("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname) "
-         "values (1, 'w', 'S', 'T', '1', 'Adler', 'Eva')");
+    test::execSql("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname) "
+                  "values (1, 'w', 'S', 'T', '1', 'Adler', 'Eva')");
     for (int i = 1; i <= 12; ++i)
-      exec(QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, "
-                   "TerminArtId) values (%1, 1, 1, 1, 1, 1, '2019-%2-01', 0)")
-               .arg(i)
-               .arg(13 - i, 2, 10, QChar('0')));
+      test::execSql(
+          QString("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, "
+                  "TerminArtId) values (%1, 1, 1, 1, 1, 1, '2019-%2-01', 0)")
+              .arg(i)
+              .arg(13 - i, 2, 10, QChar('0')));
     auto dlg = gefunden(&TDlgLoeschassistent::rbEinzelsitzungen, "1.1.2020");
     QVERIFY(!dlg->edVorname->isVisible());
     QCOMPARE(dlg->CurrentPage(), int(TDlgLoeschassistent::pgAusfuehren));
@@ -211,28 +199,28 @@ private slots:
     QVERIFY(!dlg->rbInaktiv->isEnabled());
     test::answerMessageBox(QMessageBox::Yes);
     dlg->btnAusfuehren->click();
-    QCOMPARE(value("select count(*) from Einzelkontakt"), QString("0"));
-    QCOMPARE(value("select count(*) from EinzelKlient"), QString("1"));
+    QCOMPARE(test::sqlValue("select count(*) from Einzelkontakt"), QString("0"));
+    QCOMPARE(test::sqlValue("select count(*) from EinzelKlient"), QString("1"));
   }
 
   // Events are found by the beginning of their name; study-checker entries
   // pass the choice step and can only be deleted, listed by date.
   void outreachCategories()
   {
-    exec("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
-         "values (1, 'Messe', 1, '2019-03-01', 1, 1, 'T')");
-    exec("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
-         "values (2, 'Vortrag', 2, '2019-03-01', 1, 1, 'T')");
+    test::execSql("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
+                  "values (1, 'Messe', 1, '2019-03-01', 1, 1, 'T')");
+    test::execSql("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, IstAktiv) "
+                  "values (2, 'Vortrag', 2, '2019-03-01', 1, 1, 'T')");
     auto events = gefunden(&TDlgLoeschassistent::rbVeranstaltungstermine, "1.1.2020", "mes");
     QVERIFY(events->lblVorname->text() == "&Bezeichnung" && !events->edNachname->isVisible());
     QCOMPARE(texts(events->lbNichtBearbeiten), QStringList{"Messe"});
 
     for (int i = 1; i <= 3; ++i)
-      exec(QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
-                   "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
-                   "values (%1, '2019-%2-01', 'Schule %1', 1, 17, 1, 1, 0, 0, 1, 1, 1)")
-               .arg(i)
-               .arg(13 - i * 3, 2, 10, QChar('0')));
+      test::execSql(QString("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
+                            "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) "
+                            "values (%1, '2019-%2-01', 'Schule %1', 1, 17, 1, 1, 0, 0, 1, 1, 1)")
+                        .arg(i)
+                        .arg(13 - i * 3, 2, 10, QChar('0')));
     auto dlg = gefunden(&TDlgLoeschassistent::rbStudienchecker, "1.1.2020");
     QVERIFY(!dlg->edVorname->isVisible());
     QCOMPARE(texts(dlg->lbNichtBearbeiten),
@@ -244,8 +232,8 @@ private slots:
     QVERIFY(!dlg->rbInaktiv->isEnabled());
     test::answerMessageBox(QMessageBox::Yes);
     dlg->btnAusfuehren->click();
-    QCOMPARE(value("select count(*) from StudienChecker where Id <> 0"), QString("0"));
-    exec("delete from VeranstaltungTermin where Id <> 0");
+    QCOMPARE(test::sqlValue("select count(*) from StudienChecker where Id <> 0"), QString("0"));
+    test::execSql("delete from VeranstaltungTermin where Id <> 0");
   }
 
   // A group another workstation holds makes the run fail: the list holds
@@ -254,12 +242,13 @@ private slots:
   void failedRunShowsTheTruth()
   {
     for (int g = 1; g <= 6; ++g) {
-      exec(QString("insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, IstAktiv, "
-                   "LaufendeNummer) values (%1, 'Gruppe %1', 1, 1, 'T', 1)")
-               .arg(g));
-      exec(QString("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv, "
-                   "GruppeInformationId) values (%1, 'Gruppe %1-1', 1, 1, 2, 1, '2018-05-0%1', 'T', %1)")
-               .arg(g));
+      test::execSql(QString("insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, IstAktiv, "
+                            "LaufendeNummer) values (%1, 'Gruppe %1', 1, 1, 'T', 1)")
+                        .arg(g));
+      test::execSql(
+          QString("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv, "
+                  "GruppeInformationId) values (%1, 'Gruppe %1-1', 1, 1, 2, 1, '2018-05-0%1', 'T', %1)")
+              .arg(g));
     }
     TGlobalState::Current()->DMMain()->SetLockTimeout(1);
     auto dlg = gefunden(&TDlgLoeschassistent::rbGruppen, "1.1.2020", " gruppe ");
@@ -284,14 +273,14 @@ private slots:
              (QStringList{"Gruppe 1", "Gruppe 2", "Gruppe 3", "Gruppe 4", "Gruppe 5", "Gruppe 6"}));
     QCOMPARE(dlg->pbFortschritt->value(), 0);
     QVERIFY(dlg->btnZurueck->isEnabled());
-    QCOMPARE(value("select count(*) from GruppeTermin where Id <> 0"), QString("6"));
+    QCOMPARE(test::sqlValue("select count(*) from GruppeTermin where Id <> 0"), QString("6"));
 
     holding.rollback();
     test::answerMessageBox(QMessageBox::Yes);
     dlg->btnAusfuehren->click();
     QCOMPARE(dlg->lbAusfuehren->count(), 0);
-    QCOMPARE(value("select count(*) from GruppeInformation where Id <> 0"), QString("0"));
-    QCOMPARE(value("select count(*) from GruppeTermin where Id <> 0"), QString("0"));
+    QCOMPARE(test::sqlValue("select count(*) from GruppeInformation where Id <> 0"), QString("0"));
+    QCOMPARE(test::sqlValue("select count(*) from GruppeTermin where Id <> 0"), QString("0"));
     TGlobalState::Current()->DMMain()->SetLockTimeout(TDMMain::LockTimeoutSeconds);
   }
 };

@@ -16,6 +16,7 @@
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "support/GuiHelpers.h"
+#include "support/ProgramDatabase.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
@@ -30,23 +31,6 @@ class TestGruppenWalk : public QObject {
   QTemporaryDir m_folder;
   std::unique_ptr<TDlgMain> m_main;
 
-  static QString value(const QString& sql)
-  {
-    QString v;
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute([&] {
-      fb::Query q(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off);
-      fb::Cursor cursor(q);
-      v = q.eof() ? QString() : q.field(0).asText().trimmed();
-    });
-    return v;
-  }
-  static void exec(const QString& sql)
-  {
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute(
-        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
-  }
   // Opens the page "&Gruppensitzung" and answers its matrix once it has read the groups.
   TDlgGruppeMatrix2* gruppenseite()
   {
@@ -104,17 +88,19 @@ private slots:
     m_main->LogIn();
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("leiterin"));
     // The catalogues a group needs and nine clients who come.
-    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
-    exec("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
-    exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
-         "values (1, 'Gruppenberatung', 1, 5, 5)");
-    exec("insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values (1, 'Lerngruppe', 1, 1, 1)");
+    test::execSql(
+        "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
+    test::execSql("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
+    test::execSql("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+                  "values (1, 'Gruppenberatung', 1, 5, 5)");
+    test::execSql(
+        "insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values (1, 'Lerngruppe', 1, 1, 1)");
     for (int k = 1; k <= 9; ++k)
-      exec(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Passwort) "
-                   "values (%1, 'w', 'W', 'T', 'G-%1', 'Teilnehmerin%1', 'Eva', '')")
-               .arg(k));
+      test::execSql(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Passwort) "
+                            "values (%1, 'w', 'W', 'T', 'G-%1', 'Teilnehmerin%1', 'Eva', '')")
+                        .arg(k));
     // Clients created in the program take their keys from the generator.
-    exec("set generator GEN_KLIENTID to 1000");
+    test::execSql("set generator GEN_KLIENTID to 1000");
   }
 
   void cleanupTestCase()
@@ -212,9 +198,10 @@ private slots:
     for (int k : {1, 5, neu})
       QCOMPARE(gruppensitzungen(k), 0);
     for (const char* table : {"GruppeInformation", "GruppeTermin", "GruppeKlient", "GruppeKontakt"})
-      QCOMPARE(value(QString("select count(*) from %1 where %2")
-                         .arg(table, QString(table) == "GruppeKlient" ? "GruppeInformationId <> 0" : "Id <> 0")),
-               QString("0"));
+      QCOMPARE(
+          test::sqlValue(QString("select count(*) from %1 where %2")
+                             .arg(table, QString(table) == "GruppeKlient" ? "GruppeInformationId <> 0" : "Id <> 0")),
+          QString("0"));
   }
 };
 

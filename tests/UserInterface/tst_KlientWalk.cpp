@@ -19,6 +19,7 @@
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "support/GuiHelpers.h"
+#include "support/ProgramDatabase.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemView>
@@ -42,23 +43,6 @@ class TestKlientWalk : public QObject {
   QTemporaryDir m_folder;
   std::unique_ptr<TDlgMain> m_main;
 
-  static QString value(const QString& sql)
-  {
-    QString v;
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute([&] {
-      fb::Query q(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off);
-      fb::Cursor cursor(q);
-      v = q.eof() ? QString() : q.field(0).asText().trimmed();
-    });
-    return v;
-  }
-  static void exec(const QString& sql)
-  {
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute(
-        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
-  }
   // Opens the client list from the menu, narrows it to the name and edits the one client left.
   void editFromList(const QString& nachname, const std::function<void(TDlgKlientStammdaten*)>& edit)
   {
@@ -115,7 +99,7 @@ private slots:
       screen->reject();
     });
     m_main->Action("ActBetreuer")->trigger();
-    QCOMPARE(value("select count(*) from Betreuer where Name = 'Anna Berger'"), "1");
+    QCOMPARE(test::sqlValue("select count(*) from Betreuer where Name = 'Anna Berger'"), "1");
 
     // A client quickly from what was typed into a client field (clients are shown by number).
     QString typed = "Muster Eva:A-17";
@@ -137,7 +121,7 @@ private slots:
       d->Person()->cbAktiv->setChecked(false);
       d->btnOk->click();
     });
-    QCOMPARE(value(QString("select IstAktiv from EinzelKlient where Id = %1").arg(id)), "F");
+    QCOMPARE(test::sqlValue(QString("select IstAktiv from EinzelKlient where Id = %1").arg(id)), "F");
 
     // She comes back: her name finds her, and no second record is made.
     QString again = "Muster Eva";
@@ -148,11 +132,11 @@ private slots:
     QCOMPARE(TDlgActivateInactiveKlients::CreateNewClientAndGetId(m_main.get(), again, true,
                                                                   TDlgKlientBase::FactoryOf<TDlgKlientQuickCreate>()),
              id);
-    QCOMPARE(value("select count(*) from EinzelKlient"), "1");
-    QCOMPARE(value(QString("select IstAktiv from EinzelKlient where Id = %1").arg(id)), "T");
+    QCOMPARE(test::sqlValue("select count(*) from EinzelKlient"), "1");
+    QCOMPARE(test::sqlValue(QString("select IstAktiv from EinzelKlient where Id = %1").arg(id)), "T");
 
     // The whole record: person, study and the rest, saved and found again.
-    exec("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Psychologie', 1)");
+    test::execSql("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Psychologie', 1)");
     editFromList("Muster", [](TDlgKlientStammdaten* d) {
       TDlgKlientPerson* p = d->Person();
       p->edStaatsbuergerschaft->setEditText("Deutschland");
@@ -188,9 +172,9 @@ private slots:
   // client's sessions and in a view, and printed into a PDF file.
   void sessionWalk()
   {
-    exec("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
-    exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
-         "values (1, 'Einzelberatung', 1, 5, 5)");
+    test::execSql("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
+    test::execSql("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) "
+                  "values (1, 'Einzelberatung', 1, 5, 5)");
     QTabBar* tabs = m_main->PageSelector();
     for (int i = 0; i < tabs->count(); ++i)
       if (tabs->tabText(i) == "&Einzelsitzung")
@@ -222,7 +206,8 @@ private slots:
     QVERIFY2(page->ActAccept->isEnabled(), qPrintable(d->lblHinweis->text()));
     page->ActAccept->trigger();
     page->ActCancel->trigger();
-    QCOMPARE(value("select Einheit || ' ' || Anmerkung from Einzelkontakt"), "2 nächster Termin in zwei Wochen");
+    QCOMPARE(test::sqlValue("select Einheit || ' ' || Anmerkung from Einzelkontakt"),
+             "2 nächster Termin in zwei Wochen");
 
     // In the client's sessions.
     int sessions = -1;
@@ -250,7 +235,7 @@ private slots:
     page = qobject_cast<TDlgEinzelkontakt*>(sitzung->ActivePage());
     QVERIFY(QTest::qWaitFor([&] { return page->DlgSelector()->SelectionChangedCalls > 0; }, 10000));
     const int chosen = page->DlgSelector()->SelectionChangedCalls;
-    page->KlientSelector()->SelectId(value("select Id from EinzelKlient where Nummer = 'A-17'").toInt());
+    page->KlientSelector()->SelectId(test::sqlValue("select Id from EinzelKlient where Nummer = 'A-17'").toInt());
     QVERIFY(QTest::qWaitFor([&] { return page->DlgSelector()->SelectionChangedCalls > chosen; }, 10000));
     const QString file = m_folder.filePath("sitzungen.pdf");
     QPrinter printer(QPrinter::HighResolution);

@@ -12,6 +12,7 @@
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "UserInterface/DlgKontrolle.h"
 #include "support/GuiHelpers.h"
+#include "support/ProgramDatabase.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -29,30 +30,25 @@ class TestKontrolle : public QObject {
   QTemporaryDir m_folder;
   std::unique_ptr<TDlgMain> m_main;
 
-  static void exec(const QString& sql)
-  {
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute(
-        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
-  }
   static void client(int id, const QString& nachname, const QString& vorname, const QString& status = "S",
                      const QString& anlage = "2023-01-01", const QString& pseudonym = "")
   {
-    exec(QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Pseudonym, "
-                 "AnlageDatum, DefaultBetreuerId) values (%1, 'w', '%2', 'T', 'N%1', '%3', '%4', '%5', '%6', 1)")
-             .arg(id)
-             .arg(status, QString(nachname).replace("'", "''"), vorname, pseudonym, anlage));
+    test::execSql(
+        QString("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Pseudonym, "
+                "AnlageDatum, DefaultBetreuerId) values (%1, 'w', '%2', 'T', 'N%1', '%3', '%4', '%5', '%6', 1)")
+            .arg(id)
+            .arg(status, QString(nachname).replace("'", "''"), vorname, pseudonym, anlage));
   }
   static void hauptfaecher(int klient, int anzahl)
   {
     static int id = 0;
     for (int s = 1; s <= 3; ++s)
-      exec(QString("insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, "
-                   "IstPflichtkombination) values (%1, %2, %3, '%4', 'F')")
-               .arg(++id)
-               .arg(klient)
-               .arg(s)
-               .arg(s <= anzahl ? "T" : "F"));
+      test::execSql(QString("insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, "
+                            "IstPflichtkombination) values (%1, %2, %3, '%4', 'F')")
+                        .arg(++id)
+                        .arg(klient)
+                        .arg(s)
+                        .arg(s <= anzahl ? "T" : "F"));
   }
   static QStringList texts(const QListWidget* list)
   {
@@ -104,9 +100,10 @@ private slots:
       dlg->btnLogIn->click();
     });
     m_main->LogIn();
-    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
+    test::execSql(
+        "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
     for (int s = 1; s <= 3; ++s)
-      exec(QString("insert into Studienrichtung (Id, Name, PosInList) values (%1, 'Fach %1', %1)").arg(s));
+      test::execSql(QString("insert into Studienrichtung (Id, Name, PosInList) values (%1, 'Fach %1', %1)").arg(s));
   }
 
   void cleanupTestCase()
@@ -165,9 +162,9 @@ private slots:
     client(12, "Ende", "Bea", "S", "2024-03-31");
     client(13, "Gruppe", "Cem", "S", "2024-03-15");
     client(14, "Später", "Dan", "S", "2024-04-01");
-    exec("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
-         "values (1, 'Termin', 1, 0, 1, 1, '2024-05-01', 'T')");
-    exec("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 13)");
+    test::execSql("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
+                  "values (1, 'Termin', 1, 0, 1, 1, '2024-05-01', 'T')");
+    test::execSql("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 13)");
     auto* check = choose<TDlgKontrolleKlientenOhneSitzung>(page(), "Klienten ohne Sitzung");
     QVERIFY(check);
     QVERIFY(!check->btnSuchen->isEnabled());

@@ -49,6 +49,7 @@
 #include "UserInterface/DlgWorkshop.h"
 #include "UserInterface/DlgZuordnungStudienrichtung.h"
 #include "support/GuiHelpers.h"
+#include "support/ProgramDatabase.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractButton>
@@ -368,13 +369,6 @@ class TestLayout : public QObject {
   std::optional<test::TempDatabase> m_emptyDb;
   std::unique_ptr<TDMMain> m_emptyDm;
   TDatabaseLayerIBX m_emptyLayer;
-
-  static void exec(const QString& sql)
-  {
-    TDatabaseLayer& layer = *TDatabaseLayer::Current();
-    layer.Execute(
-        [&] { fb::Query(TGlobalState::Current()->DMMain()->Transaction(), sql, fb::Query::ParamMode::Off).execute(); });
-  }
 
   template <class T>
   static TScreen screen(const QString& name)
@@ -813,89 +807,103 @@ private slots:
     m_main->LogIn();
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QStringLiteral("chefin"));
 
-    exec("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
-    exec("insert into Thema (Id, Name, PosInList) values (2, 'Studienwahl und Studienwechsel', 2)");
-    exec("insert into Familienstand (Id, Name, PosInList) values (1, 'verheiratet', 1)");
-    exec("insert into Ort (Id, Name, PosInList, PLZ) values (1, 'Klagenfurt am Wörthersee', 1, '9020')");
-    exec("insert into Universitaet (Id, Name, PosInList, IstZusammengefasst) values "
-         "(1, 'Medizinische Universität', 1, 'F')");
-    exec("insert into Fakultaet (Id, Name, PosInList, UniversitaetId) values "
-         "(1, 'Medizinische Fakultät', 1, 1)");
-    exec("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Humanmedizin', 1)");
-    exec("insert into Studienrichtungsgruppe (Id, Name, PosInList) values (1, 'Naturwissenschaften', 1)");
-    exec("insert into Studienrichtung (Id, Name, PosInList) values (2, 'Lehramt Mathematik und Physik', 2)");
-    exec("insert into ZStudienrichtungStudiengruppe (StudienrichtungId, StudienrichtungsgruppeId) values (1, 1)");
-    exec("insert into AlternativeZuordnung (Id, Name, IstAktiv) values (1, 'Studienabschlüsse', 'T')");
-    exec("insert into AlternativeKategorie (Id, Name, PosInList, AlternativeZuordnungId) values (1, 'Bachelor', 1, 1)");
-    exec("insert into AlternativeKategorie (Id, Name, PosInList, AlternativeZuordnungId) values (2, 'Lehramt', 2, 1)");
-    exec("insert into ZStudienrichtungAlternative (StudienrichtungId, AlternativeKategorieId) values (2, 2)");
-    exec("insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) values "
-         "(1, 'Einzelberatung', 1, 5, 4)");
-    exec("insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values "
-         "(1, 'Lerngruppe', 1, 1, 1)");
-    exec("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values "
-         "(1, 'Dr. Katharina Berger', 1, 1, 'T')");
-    exec(
+    test::execSql("insert into Thema (Id, Name, PosInList) values (1, 'Prüfungsangst', 1)");
+    test::execSql("insert into Thema (Id, Name, PosInList) values (2, 'Studienwahl und Studienwechsel', 2)");
+    test::execSql("insert into Familienstand (Id, Name, PosInList) values (1, 'verheiratet', 1)");
+    test::execSql("insert into Ort (Id, Name, PosInList, PLZ) values (1, 'Klagenfurt am Wörthersee', 1, '9020')");
+    test::execSql("insert into Universitaet (Id, Name, PosInList, IstZusammengefasst) values "
+                  "(1, 'Medizinische Universität', 1, 'F')");
+    test::execSql("insert into Fakultaet (Id, Name, PosInList, UniversitaetId) values "
+                  "(1, 'Medizinische Fakultät', 1, 1)");
+    test::execSql("insert into Studienrichtung (Id, Name, PosInList) values (1, 'Humanmedizin', 1)");
+    test::execSql("insert into Studienrichtungsgruppe (Id, Name, PosInList) values (1, 'Naturwissenschaften', 1)");
+    test::execSql("insert into Studienrichtung (Id, Name, PosInList) values (2, 'Lehramt Mathematik und Physik', 2)");
+    test::execSql(
+        "insert into ZStudienrichtungStudiengruppe (StudienrichtungId, StudienrichtungsgruppeId) values (1, 1)");
+    test::execSql("insert into AlternativeZuordnung (Id, Name, IstAktiv) values (1, 'Studienabschlüsse', 'T')");
+    test::execSql(
+        "insert into AlternativeKategorie (Id, Name, PosInList, AlternativeZuordnungId) values (1, 'Bachelor', 1, 1)");
+    test::execSql(
+        "insert into AlternativeKategorie (Id, Name, PosInList, AlternativeZuordnungId) values (2, 'Lehramt', 2, 1)");
+    test::execSql("insert into ZStudienrichtungAlternative (StudienrichtungId, AlternativeKategorieId) values (2, 2)");
+    test::execSql(
+        "insert into Beratungsart (Id, Name, PosInList, BeratungsartBerichtId, VBeratungsartBerichtId) values "
+        "(1, 'Einzelberatung', 1, 5, 4)");
+    test::execSql("insert into GruppeArt (Id, Name, PosInList, ThemaId, BeratungsartId) values "
+                  "(1, 'Lerngruppe', 1, 1, 1)");
+    test::execSql("insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values "
+                  "(1, 'Dr. Katharina Berger', 1, 1, 'T')");
+    test::execSql(
         "insert into TerminArt (Id, Name, PosInList, Standard) values (6, 'Erstgespräch im Beratungszentrum', 6, 'F')");
     // Outreach: one workshop, event date and study-checker session with their entries. Their head-count
     // rows draw client ids from the generator; the clients below are inserted with fixed ids.
-    exec("alter sequence GEN_KLIENTID restart with 100");
-    exec("insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) values "
-         "(1, 'Prüfungsangst bewältigen', 1, '2024-03-15', 'T', 1, 1)");
-    exec("insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
-         "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, Status) values (1, 1, 2, 22, 3, 12, 1, 0, 1, 'W')");
-    exec("insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, Anmerkung, IstAktiv) "
-         "values (1, 'Infostand Studienmesse', 1, '2024-10-01', 2, 1, 'Halle B, Stand 12', 'T')");
-    exec("insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, AnzahlMaennlich, AnzahlWeiblich, "
-         "AnzahlDivers, AnzahlKeineAngabe, KlientAlter, Anmerkung, BeratungsartId, ThemaId, Status) values "
-         "(1, 1, 14, 21, 0, 3, 19, 'viele Fragen zur Zulassung', 1, 2, 'W')");
-    exec(QStringLiteral("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
-                        "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values "
-                        "(1, '%1', 'Bundesrealgymnasium Klagenfurt', 2, 17, 11, 13, 1, 0, 1, 1, 2)")
-             .arg(QDate::currentDate().toString(Qt::ISODate)));
-    exec("insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, StudiumBeginn, "
-         "DefaultBetreuerId, FamilienstandId, Nummer, Nachname, Vorname, Strasse, OrtId, Staatsbuergerschaft, "
-         "Telefonnummer, EMail, Ziel, Wechsel, Pseudonym, Passwort, Hinweis) values (1, 'w', '2003-02-28', "
-         "'2025-02-03', 'S', 'T', '2023-10-01', 1, 1, '2025/4711', 'Öztürk-Schönberger', 'Ayşe Maria', "
-         "'Universitätsstraße 65', 1, 'Österreich', '0664 1234567', 'ayse@example.org', 1, 1, 'Lila', "
-         "'Sonnenblume', 'nur vormittags')");
-    exec("insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, Nummer, Nachname, Vorname, "
-         "Passwort) values (2, 'm', '2001-05-04', '2024-10-01', 'W', 'F', '17', 'Özdemir', 'Mehmet', '')");
-    exec("insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, IstPflichtkombination) "
-         "values (1, 1, 1, 'T', 'F')");
-    exec("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung, "
-         "TerminartId) values (1, 1, 1, 1, 1, 2, '2025-03-12', 'Erstgespräch', 1)");
-    exec("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
-         "values (1, 'Termin', 1, 1, 3, 1, '2025-04-02', 'T')");
-    exec("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 1)");
+    test::execSql("alter sequence GEN_KLIENTID restart with 100");
+    test::execSql("insert into WorkshopTermin (Id, Name, PosInList, Datum, IstAktiv, BetreuerId, ThemaId) values "
+                  "(1, 'Prüfungsangst bewältigen', 1, '2024-03-15', 'T', 1, 1)");
+    test::execSql(
+        "insert into WorkshopKontakt (Id, WorkshopTerminId, Einheit, KlientAlter, AnzahlMaennlich, AnzahlWeiblich, "
+        "AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, Status) values (1, 1, 2, 22, 3, 12, 1, 0, 1, 'W')");
+    test::execSql(
+        "insert into VeranstaltungTermin (Id, Name, PosInList, Datum, Einheit, BetreuerId, Anmerkung, IstAktiv) "
+        "values (1, 'Infostand Studienmesse', 1, '2024-10-01', 2, 1, 'Halle B, Stand 12', 'T')");
+    test::execSql("insert into VeranstaltungKontakt (Id, VeranstaltungTerminId, AnzahlMaennlich, AnzahlWeiblich, "
+                  "AnzahlDivers, AnzahlKeineAngabe, KlientAlter, Anmerkung, BeratungsartId, ThemaId, Status) values "
+                  "(1, 1, 14, 21, 0, 3, 19, 'viele Fragen zur Zulassung', 1, 2, 'W')");
+    test::execSql(
+        QStringLiteral("insert into StudienChecker (Id, Datum, Schule, Einheit, KlientAlter, AnzahlMaennlich, "
+                       "AnzahlWeiblich, AnzahlDivers, AnzahlKeineAngabe, BeratungsartId, BetreuerId, ThemaId) values "
+                       "(1, '%1', 'Bundesrealgymnasium Klagenfurt', 2, 17, 11, 13, 1, 0, 1, 1, 2)")
+            .arg(QDate::currentDate().toString(Qt::ISODate)));
+    test::execSql("insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, StudiumBeginn, "
+                  "DefaultBetreuerId, FamilienstandId, Nummer, Nachname, Vorname, Strasse, OrtId, Staatsbuergerschaft, "
+                  "Telefonnummer, EMail, Ziel, Wechsel, Pseudonym, Passwort, Hinweis) values (1, 'w', '2003-02-28', "
+                  "'2025-02-03', 'S', 'T', '2023-10-01', 1, 1, '2025/4711', 'Öztürk-Schönberger', 'Ayşe Maria', "
+                  "'Universitätsstraße 65', 1, 'Österreich', '0664 1234567', 'ayse@example.org', 1, 1, 'Lila', "
+                  "'Sonnenblume', 'nur vormittags')");
+    test::execSql(
+        "insert into EinzelKlient (Id, Sex, Geburtsdatum, AnlageDatum, Status, IstAktiv, Nummer, Nachname, Vorname, "
+        "Passwort) values (2, 'm', '2001-05-04', '2024-10-01', 'W', 'F', '17', 'Özdemir', 'Mehmet', '')");
+    test::execSql(
+        "insert into GewaehltesStudium (Id, KlientId, StudienrichtungId, IstHauptfach, IstPflichtkombination) "
+        "values (1, 1, 1, 'T', 'F')");
+    test::execSql(
+        "insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit, Datum, Anmerkung, "
+        "TerminartId) values (1, 1, 1, 1, 1, 2, '2025-03-12', 'Erstgespräch', 1)");
+    test::execSql("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, IstAktiv) "
+                  "values (1, 'Termin', 1, 1, 3, 1, '2025-04-02', 'T')");
+    test::execSql("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (1, 1, 1)");
     // A group with eight dates of this year and six participants, some of whom came.
-    exec("insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, LaufzeitVon, LaufzeitBis, "
-         "Wochentage, Uhrzeit, Namenskurzzeichen, IstAktiv, LaufendeNummer) values (1, 'Mittwochsgruppe "
-         "Prüfungsangst', 1, 1, 'Oktober', 'Dezember', 'Mittwoch', '18:00 bis 19:30', 'KB', 'T', 8)");
+    test::execSql(
+        "insert into GruppeInformation (Id, Kurzbezeichnung, GruppeArtId, BetreuerId, LaufzeitVon, LaufzeitBis, "
+        "Wochentage, Uhrzeit, Namenskurzzeichen, IstAktiv, LaufendeNummer) values (1, 'Mittwochsgruppe "
+        "Prüfungsangst', 1, 1, 'Oktober', 'Dezember', 'Mittwoch', '18:00 bis 19:30', 'KB', 'T', 8)");
     for (int i = 1; i <= 8; ++i)
-      exec(QStringLiteral("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, "
-                          "IstAktiv, GruppeInformationId) values (%1, 'Mittwochsgruppe Prüfungsangst-%2', 0, 1, %3, 1, "
-                          "'%4', 'T', 1)")
-               .arg(100 + i)
-               .arg(i)
-               .arg(i == 8 ? 12 : 2)
-               .arg(QDate(QDate::currentDate().year(), 10, 1).addDays(7 * i).toString(Qt::ISODate)));
+      test::execSql(
+          QStringLiteral("insert into GruppeTermin (Id, Name, PosInList, GruppeArtId, Einheit, BetreuerId, Datum, "
+                         "IstAktiv, GruppeInformationId) values (%1, 'Mittwochsgruppe Prüfungsangst-%2', 0, 1, %3, 1, "
+                         "'%4', 'T', 1)")
+              .arg(100 + i)
+              .arg(i)
+              .arg(i == 8 ? 12 : 2)
+              .arg(QDate(QDate::currentDate().year(), 10, 1).addDays(7 * i).toString(Qt::ISODate)));
     const QStringList teilnehmer{"Öztürk-Schönberger", "Huber", "Müller-Lüdenscheidt", "Nguyen", "Kovačević", "Bauer"};
     for (int k = 0; k < teilnehmer.size(); ++k) {
       if (k > 0)
-        exec(QStringLiteral("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Passwort) "
-                            "values (%1, 'w', 'W', 'T', '2025/%1', '%2', 'Anna', '')")
-                 .arg(1000 + k)
-                 .arg(teilnehmer[k]));
-      exec(QStringLiteral("insert into GruppeKlient (KlientId, GruppeInformationId, PosInList) values (%1, 1, %2)")
-               .arg(k > 0 ? 1000 + k : 1)
-               .arg(k + 1));
+        test::execSql(
+            QStringLiteral("insert into EinzelKlient (Id, Sex, Status, IstAktiv, Nummer, Nachname, Vorname, Passwort) "
+                           "values (%1, 'w', 'W', 'T', '2025/%1', '%2', 'Anna', '')")
+                .arg(1000 + k)
+                .arg(teilnehmer[k]));
+      test::execSql(
+          QStringLiteral("insert into GruppeKlient (KlientId, GruppeInformationId, PosInList) values (%1, 1, %2)")
+              .arg(k > 0 ? 1000 + k : 1)
+              .arg(k + 1));
       for (int i = 1; i <= 8; ++i)
         if ((i + k) % 3 != 0)
-          exec(QStringLiteral("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (%1, %2, %3)")
-                   .arg(100 + 10 * k + i)
-                   .arg(100 + i)
-                   .arg(k > 0 ? 1000 + k : 1));
+          test::execSql(QStringLiteral("insert into GruppeKontakt (Id, GruppeTerminId, KlientId) values (%1, %2, %3)")
+                            .arg(100 + 10 * k + i)
+                            .arg(100 + i)
+                            .arg(k > 0 ? 1000 + k : 1));
     }
 
     m_emptyDb.emplace();
