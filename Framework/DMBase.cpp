@@ -3,6 +3,7 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
+#include "Framework/KlientFilters.h"
 #include "Framework/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbSqlParams.h"
@@ -539,6 +540,23 @@ void TDMBaseBO::FillAnsicht(const TEnumerateFilterBase& filter, fb::Query& query
   const auto& f = static_cast<const TEnumerateFilterAnsichtBase&>(filter);
   query.setDate(QStringLiteral("DatumVon"), f.DatumVon);
   query.setDate(QStringLiteral("DatumBis"), f.DatumBis);
+}
+
+void TDMBaseBO::FillStichtag(const TEnumerateFilterBase& filter, fb::Query& query)
+{
+  query.setDate(QStringLiteral("Stichtag"), static_cast<const TEnumerateFilterByDate&>(filter).Date);
+  if (query.hasParam(QStringLiteral("AlleBezeichnungen"))) {
+    query.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(true));
+    query.setText(QStringLiteral("PrefixBezeichnung"), QString());
+  }
+}
+
+void TDMBaseBO::FillBezeichnungVorStichtag(const TEnumerateFilterBase& filter, fb::Query& query)
+{
+  const auto& f = static_cast<const TEnumerateFilterBezeichnungByExample&>(filter);
+  query.setDate(QStringLiteral("Stichtag"), f.Date);
+  query.setText(QStringLiteral("PrefixBezeichnung"), f.Bezeichnung().toUpper());
+  query.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(f.Bezeichnung().isEmpty()));
 }
 
 // ---------------------------------------------------------------------------

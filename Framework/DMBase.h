@@ -143,6 +143,11 @@ public:
   static void FillActiveStatus(const TEnumerateFilterBase& filter, fb::Query& query);
   static void FillSelector(const TEnumerateFilterBase& filter, fb::Query& query);
   static void FillAnsicht(const TEnumerateFilterBase& filter, fb::Query& query);
+  // The cut-off of a TEnumerateFilterByDate as :Stichtag; a statement that can
+  // also narrow by name (:AlleBezeichnungen, :PrefixBezeichnung) takes every name.
+  static void FillStichtag(const TEnumerateFilterBase& filter, fb::Query& query);
+  // Cut-off and name prefix of a TEnumerateFilterBezeichnungByExample.
+  static void FillBezeichnungVorStichtag(const TEnumerateFilterBase& filter, fb::Query& query);
 
 protected:
   // The current row's columns that FUpdate writes (its parameters, the key

@@ -44,6 +44,13 @@ TDatabaseLayer* TDatabaseLayer::Current()
   return g_layer;
 }
 
+TDatabaseLayer& TDatabaseLayer::Required()
+{
+  if (!g_layer)
+    throw EUserInterfaceException(QStringLiteral("Kein DBLayer vorhanden"));
+  return *g_layer;
+}
+
 void TDatabaseLayer::SetCurrent(TDatabaseLayer* layer)
 {
   g_layer = layer;

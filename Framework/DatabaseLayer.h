@@ -23,6 +23,8 @@ public:
 
   // The program's one layer.
   static TDatabaseLayer* Current();
+  // The same for screens, which cannot work without it: a German error when there is none.
+  static TDatabaseLayer& Required();
   static void SetCurrent(TDatabaseLayer* layer);
 
   virtual QString GetDatabaseVersionString();

@@ -21,13 +21,7 @@
 
 namespace {
 
-TDatabaseLayer& layer()
-{
-  TDatabaseLayer* l = TDatabaseLayer::Current();
-  if (!l)
-    throw EUserInterfaceException(QStringLiteral("Kein DBLayer vorhanden"));
-  return *l;
-}
+constexpr auto layer = &TDatabaseLayer::Required;
 
 const TBOAnwender& currentUser()
 {

@@ -32,6 +32,18 @@ struct TGridColumnInfo {
   TBOCompare Ascending;
   int Width = 0;
   bool Flag = false;  // no meaning in the framework
+
+  // A sortable column whose descending order is the ascending one turned round.
+  static TGridColumnInfo Sorted(const QString& caption, TBOCompare ascending, int width = 0)
+  {
+    TGridColumnInfo c;
+    c.Caption = caption;
+    c.Sortable = true;
+    c.Width = width;
+    c.Descending = [ascending](const TBOBase* a, const TBOBase* b) { return ascending(b, a); };
+    c.Ascending = std::move(ascending);
+    return c;
+  }
 };
 
 struct TSortStatus {

@@ -9,6 +9,7 @@
 #include "Framework/DlgOptions.h"
 #include "Framework/DlgPerformanceMonitor.h"
 #include "Framework/DlgProgrammInfo.h"
+#include "Framework/EditingHelpers.h"
 #include "Framework/Exceptions.h"
 #include "Framework/FirstStart.h"
 #include "Framework/GlobalState.h"
@@ -489,12 +490,7 @@ void TDlgMain::onTabChanged(int index)
     m_changingTab = true;
     m_pageSelector->setCurrentIndex(m_currentTab);
     m_changingTab = false;
-    QApplication::beep();
-    const QRect tabRect = m_pageSelector->tabRect(index);
-    QToolTip::showText(m_pageSelector->mapToGlobal(tabRect.topRight()),
-                       QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1")
-                           .arg(page->GetDirtyReasonString().toHtmlEscaped()),
-                       m_pageSelector, QRect(), 5000);
+    ShowTabRefused(m_pageSelector, index, page->GetDirtyReasonString());
     return;
   }
   QToolTip::hideText();

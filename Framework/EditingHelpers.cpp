@@ -1,5 +1,8 @@
 #include "Framework/EditingHelpers.h"
 
+#include "Framework/Exceptions.h"
+#include "Framework/Filters.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
@@ -9,8 +12,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QValidator>
 #include <stdexcept>
 
@@ -167,6 +172,45 @@ void SetClipboardTextAndHtml(const QString& text, const QString& html)
   if (!text.isEmpty())
     data->setText(text);
   QApplication::clipboard()->setMimeData(data);
+}
+
+QTabBar* NewActivityTabs(QWidget* parent, const char* name)
+{
+  auto* bar = new QTabBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setDrawBase(false);
+  bar->setExpanding(false);
+  bar->setUsesScrollButtons(false);
+  for (const char* tab : {"Aktiv", "Inaktiv", "Alle"})
+    bar->addTab(QString::fromUtf8(tab));
+  return bar;
+}
+
+TActiveStatus ActiveStatusOfTab(int tab)
+{
+  switch (tab) {
+    case 0: return TActiveStatus::asOnlyActive;
+    case 1: return TActiveStatus::asOnlyInactive;
+    case 2: return TActiveStatus::asAll;
+  }
+  throw EUserInterfaceException(QStringLiteral("Unerwarteter Filter"));
+}
+
+void ShowTabRefused(QTabBar* bar, int tab, const QString& reason)
+{
+  QApplication::beep();
+  QToolTip::showText(bar->mapToGlobal(bar->tabRect(tab).topRight()),
+                     QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1").arg(reason.toHtmlEscaped()), bar,
+                     QRect(), 5000);
+}
+
+QDate DateOrInvalid(const QLineEdit* edit, TDateChecker checker)
+{
+  try {
+    return checker.MakeDateComplete(edit->text());
+  } catch (const std::exception&) {
+    return QDate();  // no calendar has this day
+  }
 }
 
 QString QuoteCsvCell(const QString& text)

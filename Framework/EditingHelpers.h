@@ -6,6 +6,9 @@
 #include <QString>
 
 class QComboBox;
+class QTabBar;
+class QWidget;
+enum class TActiveStatus;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
@@ -32,6 +35,10 @@ private:
   bool m_parseError = false;
   QDate m_date;
 };
+
+// The date in a date field, completed by the checker; invalid when the text
+// is no date, also when its numbers name no day of any calendar.
+QDate DateOrInvalid(const QLineEdit* edit, TDateChecker checker = TDateChecker());
 
 // Corrects the spelling of combo-box text: when a registered box loses the
 // focus and its text equals an item but for case, it takes the item's spelling.
@@ -60,6 +67,14 @@ void LimitToColumn(QPlainTextEdit* memo, int maxCharacters);
 // the field completes and colours the date with the checker (which must live
 // as long as the edit). An impossible date is reported where the field is.
 void SetupDateEdit(QLineEdit* edit, TDateChecker* checker);
+
+// The tabs "Aktiv", "Inaktiv", "Alle" above a pick list, and the records the
+// chosen one lets the list show.
+QTabBar* NewActivityTabs(QWidget* parent, const char* name);
+TActiveStatus ActiveStatusOfTab(int tab);
+
+// Says at a tab that it cannot be chosen now, and why: a beep and a tool tip.
+void ShowTabRefused(QTabBar* bar, int tab, const QString& reason);
 
 // Puts a list on the clipboard as plain text and as HTML at once.
 void SetClipboardTextAndHtml(const QString& text, const QString& html);

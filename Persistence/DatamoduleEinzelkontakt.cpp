@@ -69,10 +69,7 @@ TDMEinzelkontakt::TDMEinzelkontakt()
   RegisterFilter(TEnumerateFilterAnsichtBeratungsart::StaticClass(), &FEnumerateBeratungsart, &TDMBaseBO::FillAnsicht);
   RegisterFilter(TEnumerateFilterAnsichtThema::StaticClass(), &FEnumerateThema, &TDMBaseBO::FillAnsicht);
   RegisterFilter(TEnumerateFilterAnsichtBetreuer::StaticClass(), &FEnumerateBetreuer, &TDMBaseBO::FillAnsicht);
-  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateBeforeDate,
-                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
-                   q.setDate(QStringLiteral("Stichtag"), static_cast<const TEnumerateFilterByDate&>(filter).Date);
-                 });
+  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateBeforeDate, &TDMBaseBO::FillStichtag);
 }
 
 void TDMEinzelkontakt::FromQueryToBO(fb::Query& query, TBOBase& bo)

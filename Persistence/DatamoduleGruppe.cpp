@@ -408,12 +408,7 @@ TDMGruppeInformation::TDMGruppeInformation()
                             static_cast<const TFilterGruppeInformationNachGruppeArt&>(filter).GruppeArtId);
                  });
   RegisterFilter(TEnumerateFilterBezeichnungByExample::StaticClass(), &FEnumerateByExample,
-                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
-                   const auto& f = static_cast<const TEnumerateFilterBezeichnungByExample&>(filter);
-                   q.setDate(QStringLiteral("Stichtag"), f.Date);
-                   q.setText(QStringLiteral("PrefixBezeichnung"), f.Bezeichnung().toUpper());
-                   q.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(f.Bezeichnung().isEmpty()));
-                 });
+                 &TDMBaseBO::FillBezeichnungVorStichtag);
   // Without a filter of its own the pick list holds every group.
   RegisterToStringsFilter(TEnumerateFilterNoFilter::StaticClass(), [](const TEnumerateFilterBase&, fb::Query& q) {
     q.setText(QStringLiteral("IstAktiv"), QStringLiteral("T"));

@@ -72,19 +72,9 @@ void TDMOutreachTermin::SetupTermin(const QString& table, const QString& generat
   FSetActive.SetSql(QStringLiteral("update %1\nset IstAktiv = :IstAktiv\nwhere Id = :Id;").arg(table));
   RegisterQuery(&FEnumerateVorStichtag);
   RegisterQuery(&FSetActive);
-  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateVorStichtag,
-                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
-                   q.setDate(QStringLiteral("Stichtag"), static_cast<const TEnumerateFilterByDate&>(filter).Date);
-                   q.setText(QStringLiteral("PrefixBezeichnung"), QString());
-                   q.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(true));
-                 });
+  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateVorStichtag, &TDMBaseBO::FillStichtag);
   RegisterFilter(TEnumerateFilterBezeichnungByExample::StaticClass(), &FEnumerateVorStichtag,
-                 [](const TEnumerateFilterBase& filter, fb::Query& q) {
-                   const auto& f = static_cast<const TEnumerateFilterBezeichnungByExample&>(filter);
-                   q.setDate(QStringLiteral("Stichtag"), f.Date);
-                   q.setText(QStringLiteral("PrefixBezeichnung"), f.Bezeichnung().toUpper());
-                   q.setText(QStringLiteral("AlleBezeichnungen"), BoolToDb(f.Bezeichnung().isEmpty()));
-                 });
+                 &TDMBaseBO::FillBezeichnungVorStichtag);
   // The database deletes the entries with their date: the question names them.
   AddDependency(dependencyFormat,
                 QStringLiteral("select count(*) Anzahl\nfrom %1\nwhere %2 = :Id;").arg(kontakte, keyColumn));

@@ -41,10 +41,7 @@ TDMStudienChecker::TDMStudienChecker()
         query.setDate(QStringLiteral("DatumBis"), f.DatumBis);
       },
       &TDMStudienChecker::KeepChosen);
-  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateVorStichtag,
-                 [](const TEnumerateFilterBase& filter, fb::Query& query) {
-                   query.setDate(QStringLiteral("Stichtag"), static_cast<const TEnumerateFilterByDate&>(filter).Date);
-                 });
+  RegisterFilter(TEnumerateFilterByDate::StaticClass(), &FEnumerateVorStichtag, &TDMBaseBO::FillStichtag);
 }
 
 void TDMStudienChecker::KeepChosen(TBOList& list, const TEnumerateFilterBase& filter)

@@ -163,25 +163,14 @@ const TClassInfo* TDlgAnsichtEinzelkontaktBase::GetBOClass() const
 void TDlgAnsichtEinzelkontaktBase::SetupGridColumns()
 {
   auto text = [this](const QString& caption, QString TBOEinzelkontakt::*field) {
-    TGridColumnInfo c;
-    c.Caption = caption;
-    c.Sortable = true;
-    c.Ascending = [field](const TBOBase* a, const TBOBase* b) {
+    m_gridInfo << TGridColumnInfo::Sorted(caption, [field](const TBOBase* a, const TBOBase* b) {
       return lessText(kontakt(a).*field, kontakt(b).*field);
-    };
-    c.Descending = [field](const TBOBase* a, const TBOBase* b) {
-      return lessText(kontakt(b).*field, kontakt(a).*field);
-    };
-    m_gridInfo << c;
+    });
   };
   text(QStringLiteral("Klient"), &TBOEinzelkontakt::KlientName);
-  TGridColumnInfo datum;
-  datum.Caption = QStringLiteral("Datum");
-  datum.Sortable = true;
   // Here "ascending" shows the newest contact first.
-  datum.Ascending = [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Datum > kontakt(b).Datum; };
-  datum.Descending = [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Datum < kontakt(b).Datum; };
-  m_gridInfo << datum;
+  m_gridInfo << TGridColumnInfo::Sorted(
+      QStringLiteral("Datum"), [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Datum > kontakt(b).Datum; });
   text(QStringLiteral("Beratungsart"), &TBOEinzelkontakt::BeratungsartName);
   text(QStringLiteral("Thema"), &TBOEinzelkontakt::ThemaName);
   text(QStringLiteral("Betreuer"), &TBOEinzelkontakt::BetreuerName);

@@ -246,12 +246,7 @@ QString TDlgAuswertungReport::ReportFileName() const
 
 QDate TDlgAuswertungReport::dateOf(const QLineEdit* edit) const
 {
-  TDateChecker checker(m_dateChecker.CurrentDate());
-  try {
-    return checker.MakeDateComplete(edit->text());
-  } catch (const std::exception&) {
-    return QDate();
-  }
+  return DateOrInvalid(edit, TDateChecker(m_dateChecker.CurrentDate()));
 }
 
 QDate TDlgAuswertungReport::Von() const

@@ -40,13 +40,7 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-TDatabaseLayer& layer()
-{
-  TDatabaseLayer* l = TDatabaseLayer::Current();
-  if (!l)
-    throw EUserInterfaceException(QStringLiteral("Kein DBLayer vorhanden"));
-  return *l;
-}
+constexpr auto layer = &TDatabaseLayer::Required;
 
 const TBOAnwender& currentUser()
 {
@@ -92,16 +86,6 @@ private:
   const QSet<int>* m_matching;
 };
 
-// A date as the date checker completes it; invalid when the text is no date.
-QDate dateOf(const QString& text)
-{
-  try {
-    return TDateChecker().MakeDateComplete(text);
-  } catch (const std::exception&) {
-    return QDate();
-  }
-}
-
 QString klientText(const TBOKlientForList& k)
 {
   return FormatKlientName(k.Vorname, k.Nachname, k.Nummer, k.Pseudonym, TGlobalState::Current()->KlientNurAlsNummer());
@@ -134,14 +118,8 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
   edSelector->setCompleter(completer);
   connect(edSelector->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { textEdited(text); });
 
-  tcAktivitaet = new QTabBar(this);
-  tcAktivitaet->setObjectName(QStringLiteral("tcAktivitaet"));
-  tcAktivitaet->setDrawBase(false);
-  tcAktivitaet->setExpanding(false);
-  tcAktivitaet->setUsesScrollButtons(false);
+  tcAktivitaet = NewActivityTabs(this, "tcAktivitaet");
   tcAktivitaet->setToolTip(QStringLiteral("Klientenauswahl nach deren Status"));
-  for (const char* tab : {"Aktiv", "Inaktiv", "Alle"})
-    tcAktivitaet->addTab(QString::fromUtf8(tab));
   connect(tcAktivitaet, &QTabBar::currentChanged, this, [this](int tab) { Guarded([&] { activityChanged(tab); }); });
 
   auto button = [this](const char* name, const char* action, const QString& text, const QString& hint,
@@ -354,9 +332,7 @@ void TDlgEinzelkontaktSelector::Initialize()
     tcAktivitaet->setCurrentIndex(tab);
   }
   m_activity = tab;
-  static_cast<TEnumerateToStringsFilter*>(SelectorFilter())->ActiveStatus = tab == 0   ? TActiveStatus::asOnlyActive
-                                                                            : tab == 1 ? TActiveStatus::asOnlyInactive
-                                                                                       : TActiveStatus::asAll;
+  static_cast<TEnumerateToStringsFilter*>(SelectorFilter())->ActiveStatus = ActiveStatusOfTab(tab);
   ClearDisplayArea();
   updateActions();
 }
@@ -460,27 +436,9 @@ void TDlgEinzelkontaktSelector::UpdateDisplayArea()
   lblHinweis->setText(k.Hinweis);
   TelefonManager->SetText(k.Telefon);
   EmailManager->SetText(k.Email);
-  switch (k.StudienStatus) {
-    case TStudienstatus::ssWerber:
-      lblSemester->setText(QStringLiteral("Werber"));
-      lblHauptrichtung->clear();
-      break;
-    case TStudienstatus::ssStudent:
-      lblSemester->setText(QStringLiteral("%1. Semester").arg(SemesterCount(k.StudiumBeginn)));
-      lblHauptrichtung->setText(k.Hauptrichtung);
-      break;
-    case TStudienstatus::ssFertig:
-      lblSemester->setText(QStringLiteral("Fertig"));
-      lblHauptrichtung->setText(k.Hauptrichtung);
-      break;
-    case TStudienstatus::ssUnbekannterStudent:
-      lblSemester->setText(QStringLiteral("Keine Angaben"));
-      lblHauptrichtung->clear();
-      break;
-    default:
-      throw EUserInterfaceException(
-          QStringLiteral("Unerwarteter StudienStatus in TDlgEinzelkontaktSelector.UpdateDisplayArea"));
-  }
+  const klient::TStudienstand stand = klient::Studienstand(k.StudienStatus, k.StudiumBeginn);
+  lblSemester->setText(stand.Text);
+  lblHauptrichtung->setText(stand.MitHauptrichtung ? k.Hauptrichtung : QString());
   PositionManager().ApplyPositionRules();
 }
 
@@ -529,13 +487,7 @@ void TDlgEinzelkontaktSelector::SelectActivity(int tab)
 
 void TDlgEinzelkontaktSelector::activityChanged(int tab)
 {
-  auto& filter = *static_cast<TEnumerateToStringsFilter*>(SelectorFilter());
-  switch (tab) {
-    case 0: filter.ActiveStatus = TActiveStatus::asOnlyActive; break;
-    case 1: filter.ActiveStatus = TActiveStatus::asOnlyInactive; break;
-    case 2: filter.ActiveStatus = TActiveStatus::asAll; break;
-    default: throw EUserInterfaceException(QStringLiteral("Unerwarteter Filter"));
-  }
+  static_cast<TEnumerateToStringsFilter*>(SelectorFilter())->ActiveStatus = ActiveStatusOfTab(tab);
   m_activity = tab;
   GlobalState().SetLastUsedFilterIndexInEinzelKontaktSelector(tab);
   LoadFromDatabase();
@@ -802,7 +754,7 @@ QString TDlgEinzelkontaktDetail::Problem() const
 {
   if (const QString problem = ZahlFeldProblem({Feld(edEinheit, 0)}); !problem.isEmpty())
     return problem;
-  if (!dateOf(edDatum->text()).isValid())
+  if (!DateOrInvalid(edDatum).isValid())
     return edDatum->text().trimmed().isEmpty()
                ? QStringLiteral("Bitte bei „Datum“ ein Datum eintragen.")
                : QStringLiteral("„Datum“ ist kein gültiges Datum: %1").arg(edDatum->text().trimmed());
@@ -842,7 +794,7 @@ void TDlgEinzelkontaktDetail::FromDisplayAreaToBO(TBOBase& bo)
   k.ThemaId = GetSelectedId(cbThema);
   k.BeratungsartId = GetSelectedId(cbBeratungsart);
   k.TerminartId = GetSelectedId(cbTermin, 0);
-  k.Datum = dateOf(edDatum->text());
+  k.Datum = DateOrInvalid(edDatum);
   k.Einheit = ZahlAusFeld(edEinheit);
   k.Anmerkung = cbAnmerkung->currentText();
   k.Methode = cbMethode->currentText();
@@ -946,33 +898,21 @@ const TClassInfo& TDlgEinzelkontakt::GetEnumerateFilterClass() const
 void TDlgEinzelkontakt::SetupGridColumns()
 {
   // Every column starts narrow and widens to its caption and cells when the list loads.
-  TGridColumnInfo datum;
-  datum.Caption = QStringLiteral("Datum");
-  datum.Sortable = true;
-  datum.Width = 30;
-  datum.Ascending = [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Datum < kontakt(b).Datum; };
-  datum.Descending = [](const TBOBase* a, const TBOBase* b) { return kontakt(b).Datum < kontakt(a).Datum; };
-  m_gridInfo << datum;
-  TGridColumnInfo einheit;
-  einheit.Caption = QStringLiteral("Einheit");
+  m_gridInfo << TGridColumnInfo::Sorted(
+      QStringLiteral("Datum"), [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Datum < kontakt(b).Datum; },
+      30);
+  TGridColumnInfo einheit = TGridColumnInfo::Sorted(
+      QStringLiteral("Einheit"),
+      [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Einheit < kontakt(b).Einheit; }, 30);
   einheit.Alignment = Qt::AlignRight;
-  einheit.Sortable = true;
-  einheit.Width = 30;
-  einheit.Ascending = [](const TBOBase* a, const TBOBase* b) { return kontakt(a).Einheit < kontakt(b).Einheit; };
-  einheit.Descending = [](const TBOBase* a, const TBOBase* b) { return kontakt(b).Einheit < kontakt(a).Einheit; };
   m_gridInfo << einheit;
   auto text = [this](const QString& caption, QString TBOEinzelkontakt::*field) {
-    TGridColumnInfo c;
-    c.Caption = caption;
-    c.Sortable = true;
-    c.Width = 30;
-    c.Ascending = [field](const TBOBase* a, const TBOBase* b) {
-      return (kontakt(a).*field).compare(kontakt(b).*field, Qt::CaseInsensitive) < 0;
-    };
-    c.Descending = [field](const TBOBase* a, const TBOBase* b) {
-      return (kontakt(b).*field).compare(kontakt(a).*field, Qt::CaseInsensitive) < 0;
-    };
-    m_gridInfo << c;
+    m_gridInfo << TGridColumnInfo::Sorted(
+        caption,
+        [field](const TBOBase* a, const TBOBase* b) {
+          return (kontakt(a).*field).compare(kontakt(b).*field, Qt::CaseInsensitive) < 0;
+        },
+        30);
   };
   text(QStringLiteral("Betreuer"), &TBOEinzelkontakt::BetreuerName);
   text(QStringLiteral("Termin"), &TBOEinzelkontakt::TerminartName);

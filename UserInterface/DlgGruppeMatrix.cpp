@@ -34,18 +34,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
 
-TDatabaseLayer& layer()
-{
-  TDatabaseLayer* l = TDatabaseLayer::Current();
-  if (!l)
-    throw EUserInterfaceException(QStringLiteral("Kein DBLayer vorhanden"));
-  return *l;
-}
+constexpr auto layer = &TDatabaseLayer::Required;
 
 QString anzahl(int n, const QString& eins, const QString& mehrere, const QString& keine)
 {
@@ -58,13 +51,6 @@ QString anzahl(int n, const QString& eins, const QString& mehrere, const QString
 qint64 paar(int terminId, int klientId)
 {
   return (qint64(terminId) << 32) | quint32(klientId);
-}
-
-QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy)
-{
-  auto* label = new QLabel(text, parent);
-  label->setBuddy(buddy);
-  return label;
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int characters)
@@ -502,13 +488,7 @@ TDlgGruppeMatrix2::~TDlgGruppeMatrix2() = default;
 
 void TDlgGruppeMatrix2::buildTop()
 {
-  edFilterAktiv = new QTabBar(this);
-  edFilterAktiv->setObjectName(QStringLiteral("edFilterAktiv"));
-  edFilterAktiv->setDrawBase(false);
-  edFilterAktiv->setExpanding(false);
-  edFilterAktiv->setUsesScrollButtons(false);
-  for (const char* tab : {"Aktiv", "Inaktiv", "Alle"})
-    edFilterAktiv->addTab(QString::fromUtf8(tab));
+  edFilterAktiv = NewActivityTabs(this, "edFilterAktiv");
   edFilterAktiv->setToolTip(QStringLiteral("Gruppen nach deren Aktivitätsstatus auswählen"));
 
   cbGruppeInformation = comboBox(this, "cbGruppeInformation", true);
@@ -516,7 +496,7 @@ void TDlgGruppeMatrix2::buildTop()
   cbGruppeInformation->setMinimumContentsLength(24);
   cbGruppeInformation->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   LimitToColumn(cbGruppeInformation->lineEdit(), 255);
-  lblGruppe = caption(this, QStringLiteral("Gruppen&bezeichnung"), cbGruppeInformation);
+  lblGruppe = klient::Caption(this, QStringLiteral("Gruppen&bezeichnung"), cbGruppeInformation);
   lblGruppe->setObjectName(QStringLiteral("lblGruppe"));
   btnCreateGroup = actionButton<QToolButton>(this, "btnCreateGroup", ActCreateGroup);
   btnCreateGroup->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -607,21 +587,21 @@ QWidget* TDlgGruppeMatrix2::buildInformation()
 
   auto* g = new QGridLayout(page);
   g->setVerticalSpacing(3);
-  g->addWidget(caption(page, QStringLiteral("Gruppen&bezeichnung"), edBezeichnung), 0, 0, 1, 2);
+  g->addWidget(klient::Caption(page, QStringLiteral("Gruppen&bezeichnung"), edBezeichnung), 0, 0, 1, 2);
   g->addWidget(edBezeichnung, 1, 0, 1, 2);
-  g->addWidget(caption(page, QStringLiteral("&Gruppe"), edGruppeArt), 2, 0, 1, 2);
+  g->addWidget(klient::Caption(page, QStringLiteral("&Gruppe"), edGruppeArt), 2, 0, 1, 2);
   g->addWidget(edGruppeArt, 3, 0, 1, 2);
-  g->addWidget(caption(page, QStringLiteral("Gruppen&leiter"), edLeiter), 4, 0, 1, 2);
+  g->addWidget(klient::Caption(page, QStringLiteral("Gruppen&leiter"), edLeiter), 4, 0, 1, 2);
   g->addWidget(edLeiter, 5, 0, 1, 2);
-  g->addWidget(caption(page, QStringLiteral("Laufzeit &von"), edLaufzeitVon), 6, 0);
-  g->addWidget(caption(page, QStringLiteral("Laufzeit &bis"), edLaufzeitBis), 6, 1);
+  g->addWidget(klient::Caption(page, QStringLiteral("Laufzeit &von"), edLaufzeitVon), 6, 0);
+  g->addWidget(klient::Caption(page, QStringLiteral("Laufzeit &bis"), edLaufzeitBis), 6, 1);
   g->addWidget(edLaufzeitVon, 7, 0);
   g->addWidget(edLaufzeitBis, 7, 1);
-  g->addWidget(caption(page, QStringLiteral("&Wochentage"), edWochentage), 8, 0);
-  g->addWidget(caption(page, QStringLiteral("&Uhrzeit"), edUhrzeit), 8, 1);
+  g->addWidget(klient::Caption(page, QStringLiteral("&Wochentage"), edWochentage), 8, 0);
+  g->addWidget(klient::Caption(page, QStringLiteral("&Uhrzeit"), edUhrzeit), 8, 1);
   g->addWidget(edWochentage, 9, 0);
   g->addWidget(edUhrzeit, 9, 1);
-  g->addWidget(caption(page, QStringLiteral("Namenskur&zzeichen"), edKurzzeichen), 10, 0);
+  g->addWidget(klient::Caption(page, QStringLiteral("Namenskur&zzeichen"), edKurzzeichen), 10, 0);
   g->addWidget(edKurzzeichen, 11, 0);
   g->addWidget(cbAktiv, 11, 1);
   g->setRowStretch(12, 1);
@@ -655,11 +635,11 @@ QWidget* TDlgGruppeMatrix2::buildTermine()
 
   auto* g = new QGridLayout(page);
   g->setVerticalSpacing(3);
-  g->addWidget(caption(page, QStringLiteral("Ter&mine"), lbTermine), 0, 0);
+  g->addWidget(klient::Caption(page, QStringLiteral("Ter&mine"), lbTermine), 0, 0);
   g->addWidget(lblTerminAnzahl, 0, 1, 1, 2, Qt::AlignRight);
   g->addWidget(lbTermine, 1, 0, 1, 3);
-  g->addWidget(caption(page, QStringLiteral("&Datum"), edDatum), 2, 0);
-  g->addWidget(caption(page, QStringLiteral("Einheit"), edEinheit), 2, 1);
+  g->addWidget(klient::Caption(page, QStringLiteral("&Datum"), edDatum), 2, 0);
+  g->addWidget(klient::Caption(page, QStringLiteral("Einheit"), edEinheit), 2, 1);
   g->addWidget(edDatum, 3, 0);
   g->addWidget(edEinheit, 3, 1);
   auto* buttons = new QHBoxLayout;
@@ -720,11 +700,11 @@ QWidget* TDlgGruppeMatrix2::buildTeilnehmer()
 
   auto* g = new QGridLayout(page);
   g->setVerticalSpacing(3);
-  g->addWidget(caption(page, QStringLiteral("&Klient (F3: Suche)"), edKlient), 0, 0, 1, 2);
-  auto* klient = new QHBoxLayout;
-  klient->addWidget(edKlient, 1);
-  klient->addWidget(btnKlientSuche);
-  g->addLayout(klient, 1, 0, 1, 2);
+  g->addWidget(klient::Caption(page, QStringLiteral("&Klient (F3: Suche)"), edKlient), 0, 0, 1, 2);
+  auto* klientZeile = new QHBoxLayout;
+  klientZeile->addWidget(edKlient, 1);
+  klientZeile->addWidget(btnKlientSuche);
+  g->addLayout(klientZeile, 1, 0, 1, 2);
   g->addWidget(lblGeburtsdatum, 2, 0);
   g->addWidget(lblTelefon, 2, 1);
   g->addWidget(lblSemester, 3, 0);
@@ -741,7 +721,7 @@ QWidget* TDlgGruppeMatrix2::buildTeilnehmer()
   liste->addWidget(btnKlientUp);
   liste->addWidget(btnKlientDown);
   g->addLayout(liste, 5, 0, 1, 2);
-  g->addWidget(caption(page, QStringLiteral("Kl&ienten"), lbKlienten), 6, 0);
+  g->addWidget(klient::Caption(page, QStringLiteral("Kl&ienten"), lbKlienten), 6, 0);
   g->addWidget(lblTeilnehmerAnzahl, 6, 1, Qt::AlignRight);
   g->addWidget(lbKlienten, 7, 0, 1, 2);
   g->setRowStretch(7, 1);
@@ -940,19 +920,10 @@ void TDlgGruppeMatrix2::activityChanged(int tab)
   if (m_dirty || m_panelOpen) {
     const QSignalBlocker block(edFilterAktiv);
     edFilterAktiv->setCurrentIndex(m_activity);
-    QApplication::beep();
-    QToolTip::showText(
-        edFilterAktiv->mapToGlobal(edFilterAktiv->tabRect(tab).topRight()),
-        QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1").arg(GetDirtyReasonString().toHtmlEscaped()),
-        edFilterAktiv, QRect(), 5000);
+    ShowTabRefused(edFilterAktiv, tab, GetDirtyReasonString());
     return;
   }
-  switch (tab) {
-    case 0: m_gruppenFilter.ActiveStatus = TActiveStatus::asOnlyActive; break;
-    case 1: m_gruppenFilter.ActiveStatus = TActiveStatus::asOnlyInactive; break;
-    case 2: m_gruppenFilter.ActiveStatus = TActiveStatus::asAll; break;
-    default: throw EUserInterfaceException(QStringLiteral("Unerwarteter Filter in GruppeMatrix2.edFilterAktivChange"));
-  }
+  m_gruppenFilter.ActiveStatus = ActiveStatusOfTab(tab);
   m_activity = tab;
   loadGruppen();
   TimerGruppenbezeichnung->stop();
@@ -1546,23 +1517,24 @@ void TDlgGruppeMatrix2::TeilnehmerDelete()
 
 void TDlgGruppeMatrix2::KlientUp()
 {
-  const int row = lbKlienten->currentRow();
-  if (row <= 0)
-    return;
-  m_gruppe->MoveKlient(row, row - 1);
-  fillKlientListe();
-  lbKlienten->setCurrentRow(row - 1);
-  m_panelDirty = true;
+  moveKlient(-1);
 }
 
 void TDlgGruppeMatrix2::KlientDown()
 {
+  moveKlient(1);
+}
+
+// The selected participant one place up (-1) or down (+1).
+void TDlgGruppeMatrix2::moveKlient(int step)
+{
   const int row = lbKlienten->currentRow();
-  if (row < 0 || row + 1 >= lbKlienten->count())
+  const int to = row + step;
+  if (row < 0 || to < 0 || to >= lbKlienten->count())
     return;
-  m_gruppe->MoveKlient(row, row + 1);
+  m_gruppe->MoveKlient(row, to);
   fillKlientListe();
-  lbKlienten->setCurrentRow(row + 1);
+  lbKlienten->setCurrentRow(to);
   m_panelDirty = true;
 }
 
@@ -1582,24 +1554,22 @@ void TDlgGruppeMatrix2::klientenMoved()
 
 void TDlgGruppeMatrix2::QuickCreate()
 {
-  QString name = edKlient->currentText();
-  const int id = TDlgActivateInactiveKlients::CreateNewClientAndGetId(
-      this, name, true, TDlgKlientBase::FactoryOf<TDlgKlientQuickCreate>());
-  if (id == -1) {
-    edKlient->setFocus();
-    return;
-  }
-  AddToComboBox(edKlient, id, name);
-  SelectInComboBox(edKlient, id);
-  if (!m_gruppe->KlientListe().ExistsId(id))
-    addKlientToGruppe(id, name);
+  createKlient(false);
 }
 
 void TDlgGruppeMatrix2::FullCreate()
 {
+  createKlient(true);
+}
+
+// A new client from the typed name, chosen in the pick list and, when not yet there, made a participant.
+void TDlgGruppeMatrix2::createKlient(bool vollanlage)
+{
   QString name = edKlient->currentText();
   const int id = TDlgActivateInactiveKlients::CreateNewClientAndGetId(
-      this, name, true, TDlgKlientBase::FactoryOf<TDlgKlientStammdaten>());
+      this, name, true,
+      vollanlage ? TDlgKlientBase::FactoryOf<TDlgKlientStammdaten>()
+                 : TDlgKlientBase::FactoryOf<TDlgKlientQuickCreate>());
   if (id == -1) {
     edKlient->setFocus();
     return;
@@ -1622,30 +1592,15 @@ void TDlgGruppeMatrix2::updateTeilnehmerInfo()
   TBOKlientShort k;
   k.SetId(id);
   layer().Execute([&] { layer().Load(k); });
-  QString semester, richtung;
-  switch (k.StudienStatus) {
-    case TStudienstatus::ssWerber: semester = QStringLiteral("Werber"); break;
-    case TStudienstatus::ssStudent:
-      semester = QStringLiteral("%1. Semester").arg(SemesterCount(k.StudiumBeginn));
-      richtung = k.Hauptrichtung;
-      break;
-    case TStudienstatus::ssFertig:
-      semester = QStringLiteral("Fertig");
-      richtung = k.Hauptrichtung;
-      break;
-    case TStudienstatus::ssUnbekannterStudent: semester = QStringLiteral("Keine Angaben"); break;
-    default:
-      throw EUserInterfaceException(
-          QStringLiteral("Unerwarteter StudienStatus in TDlgEinzelkontaktSelector.UpdateDisplayArea"));
-  }
+  const klient::TStudienstand stand = klient::Studienstand(k.StudienStatus, k.StudiumBeginn);
   lblGeburtsdatum->SetFullText(k.Geburtsdatum.isValid()
                                    ? QStringLiteral("Geboren am %1").arg(TMatrixModel::DatumText(k.Geburtsdatum))
                                    : QString());
   QString telefon = k.Telefon;
   telefon.replace(QLatin1String("\r\n"), QLatin1String("; ")).replace(QLatin1Char('\n'), QLatin1String("; "));
   lblTelefon->SetFullText(telefon.isEmpty() ? QString() : QStringLiteral("Telefon %1").arg(telefon));
-  lblSemester->SetFullText(semester);
-  lblStudienrichtung->SetFullText(richtung);
+  lblSemester->SetFullText(stand.Text);
+  lblStudienrichtung->SetFullText(stand.MitHauptrichtung ? k.Hauptrichtung : QString());
   UpdateActions();
 }
 

@@ -294,6 +294,8 @@ private:
   bool unitsOk() const;
   int selectedTerminIndex() const;
   void addKlientToGruppe(int id, const QString& name);
+  void createKlient(bool vollanlage);
+  void moveKlient(int step);
   // Loads group, dates, participants and attendance of the selected group into the dialog.
   void loadSelected();
 

@@ -11,7 +11,6 @@
 #include "Framework/GruppeFilters.h"
 #include "UserInterface/DlgGruppeMatrix.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,21 +18,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-TDatabaseLayer& layer()
-{
-  TDatabaseLayer* l = TDatabaseLayer::Current();
-  if (!l)
-    throw EUserInterfaceException(QStringLiteral("Kein DBLayer vorhanden"));
-  return *l;
-}
+constexpr auto layer = &TDatabaseLayer::Required;
 
 QString datumText(const QDate& d)
 {
@@ -62,93 +53,17 @@ std::shared_ptr<TDateChecker> periodChecker()
 // ===========================================================================
 // TDlgGruppensitzung
 
-TDlgGruppensitzung::TDlgGruppensitzung(QWidget* owner) : TDlgBase(owner)
+TDlgGruppensitzung::TDlgGruppensitzung(QWidget* owner) : TDlgMultiSitzung(owner)
 {
   setObjectName(QStringLiteral("DlgGruppensitzung"));
   setWindowTitle(QStringLiteral("Gruppensitzung"));
-  tcSeiten = new QTabBar(this);
-  tcSeiten->setObjectName(QStringLiteral("tcSeiten"));
-  tcSeiten->setExpanding(false);
-  tcSeiten->setDrawBase(false);
-  tcSeiten->setUsesScrollButtons(false);
-  pnSeite = new QWidget(this);
-  pnSeite->setObjectName(QStringLiteral("pnSeite"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(0);
-  l->addWidget(tcSeiten);
-  l->addWidget(pnSeite, 1);
-
-  m_pages.RegisterOwner(this);
-  m_pages.RegisterDisplayArea(pnSeite);
-  m_pages.RegisterGlobalState(&GlobalState());
-  m_pages.Add<TDlgGruppeMatrix2>(QStringLiteral("Gruppen"), nullptr, velmora::Right::KeinRecht);
-  m_pages.Add<TDlgAnsichtGruppenleiter>(QStringLiteral("Gruppenleiter"), nullptr, velmora::Right::KeinRecht);
-  m_pages.Add<TDlgGruppenUebersicht>(QStringLiteral("Gruppenübersicht"), nullptr, velmora::Right::KeinRecht);
-  m_pages.RegisterTabControl(tcSeiten);
-  connect(tcSeiten, &QTabBar::currentChanged, this, [this](int i) { tabChanged(i); });
-  ShowPage(QStringLiteral("Gruppen"));
 }
 
-TDlgGruppensitzung::~TDlgGruppensitzung()
+void TDlgGruppensitzung::RegisterPages(TPageController& pages)
 {
-  m_pages.ShowPage(-1);
-}
-
-void TDlgGruppensitzung::ShowPage(const QString& name)
-{
-  for (int i = 0; i < tcSeiten->count(); ++i)
-    if (tcSeiten->tabText(i) == name) {
-      m_changingTab = true;
-      tcSeiten->setCurrentIndex(i);
-      m_changingTab = false;
-      m_currentTab = i;
-    }
-  m_pages.ShowPage(name);
-}
-
-// As the main window does: a page with unsaved input keeps its tab.
-void TDlgGruppensitzung::tabChanged(int index)
-{
-  if (m_changingTab || index < 0)
-    return;
-  TDlgBase* page = m_pages.ActivePage();
-  if (page && page->GetDataInDlgIsDirty()) {
-    m_changingTab = true;
-    tcSeiten->setCurrentIndex(m_currentTab);
-    m_changingTab = false;
-    QApplication::beep();
-    QToolTip::showText(tcSeiten->mapToGlobal(tcSeiten->tabRect(index).topRight()),
-                       QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1")
-                           .arg(page->GetDirtyReasonString().toHtmlEscaped()),
-                       tcSeiten, QRect(), 5000);
-    return;
-  }
-  m_currentTab = index;
-  Guarded([&] { m_pages.ShowPage(tcSeiten->tabText(index)); });
-}
-
-bool TDlgGruppensitzung::GetDataInDlgIsDirty() const
-{
-  const TDlgBase* page = m_pages.ActivePage();
-  return page && page->GetDataInDlgIsDirty();
-}
-
-QString TDlgGruppensitzung::GetDirtyReasonString() const
-{
-  const TDlgBase* page = m_pages.ActivePage();
-  return page ? page->GetDirtyReasonString() : TDlgBase::GetDirtyReasonString();
-}
-
-void TDlgGruppensitzung::RefreshData()
-{
-  if (TDlgBase* page = m_pages.ActivePage())
-    page->RefreshData();
-}
-
-void TDlgGruppensitzung::LoadFromDatabase()
-{
-  // Each page loads itself when it is shown.
+  pages.Add<TDlgGruppeMatrix2>(QStringLiteral("Gruppen"), nullptr, velmora::Right::KeinRecht);
+  pages.Add<TDlgAnsichtGruppenleiter>(QStringLiteral("Gruppenleiter"), nullptr, velmora::Right::KeinRecht);
+  pages.Add<TDlgGruppenUebersicht>(QStringLiteral("Gruppenübersicht"), nullptr, velmora::Right::KeinRecht);
 }
 
 // ===========================================================================

@@ -3,7 +3,7 @@
 // The main window's page "&Gruppensitzung": the attendance matrix of the
 // groups, their dates by leader and an overview of who came when.
 
-#include "Framework/PageController.h"
+#include "UserInterface/DlgMultiSitzung.h"
 #include "UserInterface/DlgOutreach.h"
 
 #include <memory>
@@ -17,33 +17,18 @@ class QTimer;
 class QTreeWidget;
 class TDateChecker;
 
-// A tab row over a display area with one page at a time; the tab stays while
-// the page holds unsaved input.
-class TDlgGruppensitzung : public TDlgBase {
+// The group pages under one tab row; the tab stays while the shown page holds
+// unsaved input.
+class TDlgGruppensitzung : public TDlgMultiSitzung {
   Q_OBJECT
 
 public:
   explicit TDlgGruppensitzung(QWidget* owner = nullptr);
-  ~TDlgGruppensitzung() override;
+  // Each page loads itself when it is shown.
+  void LoadFromDatabase() override {}
 
-  bool GetDataInDlgIsDirty() const override;
-  QString GetDirtyReasonString() const override;
-  void RefreshData() override;
-  void LoadFromDatabase() override;
-
-  void ShowPage(const QString& name);
-  TDlgBase* ActivePage() const { return m_pages.ActivePage(); }
-  TPageController& Pages() { return m_pages; }
-
-  QTabBar* tcSeiten = nullptr;
-  QWidget* pnSeite = nullptr;
-
-private:
-  void tabChanged(int index);
-
-  TPageController m_pages;
-  int m_currentTab = 0;
-  bool m_changingTab = false;
+protected:
+  void RegisterPages(TPageController& pages) override;
 };
 
 // The leader and the period of the dates listed.

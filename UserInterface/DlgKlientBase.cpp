@@ -121,18 +121,20 @@ QDate DateOf(QLineEdit* edit, TDateChecker& checker, const QString& field)
   return date;
 }
 
-QDate DateOrInvalid(const QLineEdit* edit, TDateChecker checker)
-{
-  try {
-    return checker.MakeDateComplete(edit->text());
-  } catch (const std::exception&) {
-    return QDate();  // no calendar has this day
-  }
-}
-
 QString DateText(const QDate& date)
 {
   return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+TStudienstand Studienstand(TStudienstatus status, const QDate& studiumBeginn)
+{
+  switch (status) {
+    case TStudienstatus::ssWerber: return {QStringLiteral("Werber"), false};
+    case TStudienstatus::ssStudent: return {QStringLiteral("%1. Semester").arg(SemesterCount(studiumBeginn)), true};
+    case TStudienstatus::ssFertig: return {QStringLiteral("Fertig"), true};
+    case TStudienstatus::ssUnbekannterStudent: return {QStringLiteral("Keine Angaben"), false};
+  }
+  throw EUserInterfaceException(QStringLiteral("Unerwarteter Studienstatus"));
 }
 
 void FitColumnsToContents(QTableView* grid)

@@ -110,10 +110,16 @@ void SetRequired(QLabel* caption, bool required);
 int IdOfText(const QComboBox* box);
 // The date in a date field, completed; a text that is no date is refused with the field's name.
 QDate DateOf(QLineEdit* edit, TDateChecker& checker, const QString& field);
-// The date in a date field, completed; invalid when the text is no date.
-QDate DateOrInvalid(const QLineEdit* edit, TDateChecker checker);
 // The standard text of a date field.
 QString DateText(const QDate& date);
+// How far the client's studies are, as the contact screens show it ("Werber",
+// "3. Semester", "Fertig", "Keine Angaben"), and whether the main field of
+// study goes beside it (for students and graduates).
+struct TStudienstand {
+  QString Text;
+  bool MitHauptrichtung = false;
+};
+TStudienstand Studienstand(TStudienstatus status, const QDate& studiumBeginn);
 // Widens the columns (but a stretched last one) to their cells and caption and
 // the grid to its columns, so that names show whole at any font size.
 void FitColumnsToContents(QTableView* grid);

@@ -356,13 +356,7 @@ bool TDlgKlientInfoStudium::InfoIsValid() const
     return false;
   if (cbFertig->isChecked())
     return true;
-  TDateChecker checker(m_dateChecker.CurrentDate());
-  bool dateOk = false;
-  try {
-    dateOk = checker.MakeDateComplete(edBeginnDatum->text()).isValid();
-  } catch (const std::exception&) {
-    dateOk = false;  // no calendar has this day
-  }
+  const bool dateOk = DateOrInvalid(edBeginnDatum, TDateChecker(m_dateChecker.CurrentDate())).isValid();
   return dateOk && edStudienjahr->text().toInt() != 0;
 }
 
@@ -400,7 +394,7 @@ void TDlgKlientInfoStudium::StammblattAusfuellen(TKlientenStammblatt& blatt) con
   }
   // A year of study only for one still studying: for others the page asks no beginning.
   if (edStatus->currentIndex() == stStudent && !cbFertig->isChecked())
-    blatt.Studienjahr = TKlientenStammblatt::StudienjahrAm(klient::DateOrInvalid(edBeginnDatum, m_dateChecker),
+    blatt.Studienjahr = TKlientenStammblatt::StudienjahrAm(DateOrInvalid(edBeginnDatum, m_dateChecker),
                                                            edStudienjahr->text().toInt(), QDate::currentDate());
   const TBOGewaehlteStudiumListe& studien = GewaehlteStudien();
   for (int i = 0; i < qMin(int(blatt.Studienrichtung.size()), studien.Count()); ++i)

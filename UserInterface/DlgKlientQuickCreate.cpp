@@ -379,11 +379,7 @@ void TDlgKlientQuickCreate::searchStudienrichtung()
 
 bool TDlgKlientQuickCreate::dateOk(QLineEdit* edit, TDateChecker& checker) const
 {
-  try {
-    return checker.MakeDateComplete(edit->text()).isValid();
-  } catch (const std::exception&) {
-    return false;  // no calendar has this day
-  }
+  return DateOrInvalid(edit, checker).isValid();
 }
 
 void TDlgKlientQuickCreate::UpdateActions()

@@ -379,12 +379,12 @@ void TDlgKlientPerson::StammblattAusfuellen(TKlientenStammblatt& blatt) const
   blatt.Vorname = edVorname->currentText();
   blatt.Pseudonym = edPseudonym->text();
   // A date typed short counts as the field completes it; a text that is no date goes as typed.
-  const QDate anlage = klient::DateOrInvalid(edAnlageDatum, m_anlageDatumChecker);
+  const QDate anlage = DateOrInvalid(edAnlageDatum, m_anlageDatumChecker);
   blatt.Erstgespraech = anlage.isValid() ? klient::DateText(anlage) : edAnlageDatum->text();
   blatt.Nummer = edNummer->text();
   blatt.Familienstand = edFamilienstand->currentText();
   blatt.Geschlecht = edGeschlecht->currentText();
-  blatt.Geburtsdatum = klient::DateOrInvalid(edGeburtsdatum, m_geburtsdatumChecker);
+  blatt.Geburtsdatum = DateOrInvalid(edGeburtsdatum, m_geburtsdatumChecker);
   if (blatt.Geburtsdatum.isValid())
     blatt.Alter = TKlientenStammblatt::GanzeJahre(blatt.Geburtsdatum, QDate::currentDate());
   blatt.Staatsbuergerschaft = edStaatsbuergerschaft->currentText();

@@ -257,18 +257,10 @@ void TDlgKontrolleKlientenOhneSitzung::FirstTimeFullyVisible()
   edDatumVon->setFocus();
 }
 
-QDate TDlgKontrolleKlientenOhneSitzung::datum(const QLineEdit* edit)
-{
-  try {
-    return m_dateChecker.MakeDateComplete(edit->text());
-  } catch (const std::exception&) {
-    return QDate();  // a day no calendar has
-  }
-}
-
 void TDlgKontrolleKlientenOhneSitzung::updateControls()
 {
-  btnSuchen->setEnabled(datum(edDatumVon).isValid() && datum(edDatumBis).isValid());
+  btnSuchen->setEnabled(DateOrInvalid(edDatumVon, m_dateChecker).isValid() &&
+                        DateOrInvalid(edDatumBis, m_dateChecker).isValid());
   btnKopieren->setEnabled(!m_list.IsEmpty());
 }
 
@@ -276,8 +268,8 @@ void TDlgKontrolleKlientenOhneSitzung::Suchen()
 {
   if (!btnSuchen->isEnabled())
     return;
-  m_filter.DatumVon = datum(edDatumVon);
-  m_filter.DatumBis = datum(edDatumBis);
+  m_filter.DatumVon = DateOrInvalid(edDatumVon, m_dateChecker);
+  m_filter.DatumBis = DateOrInvalid(edDatumBis, m_dateChecker);
   m_list.Clear();
   edResult->clear();
   lblAnzahl->clear();

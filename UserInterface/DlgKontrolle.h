@@ -94,7 +94,6 @@ public:
   QLabel* lblAnzahl = nullptr;  // how many the last search found
 
 private:
-  QDate datum(const QLineEdit* edit);
   void updateControls();
   QList<QStringList> zeilen() const;
 

@@ -438,11 +438,7 @@ void TDlgLoeschassistent::updateControls()
   if (page == pgAuswaehlen) {
     weiter = Kategorie().has_value();
   } else if (page == pgFiltern) {
-    try {
-      weiter = m_dateChecker.MakeDateComplete(edStichtag->text()).isValid();
-    } catch (const std::exception&) {
-      weiter = false;  // a day no calendar has
-    }
+    weiter = DateOrInvalid(edStichtag, m_dateChecker).isValid();
   } else if (page == pgEntscheiden) {
     weiter = lbBearbeiten->count() > 0;
   }
@@ -509,13 +505,19 @@ void TDlgLoeschassistent::Zurueck()
   }
 }
 
-void TDlgLoeschassistent::ZumAnfang()
+// No action chosen: an exclusive group has to let go of its choice for that.
+void TDlgLoeschassistent::keineAktion()
 {
   for (QRadioButton* rb : {rbInaktiv, rbLoeschen}) {
     rb->setAutoExclusive(false);
     rb->setChecked(false);
     rb->setAutoExclusive(true);
   }
+}
+
+void TDlgLoeschassistent::ZumAnfang()
+{
+  keineAktion();
   m_gelaufen = false;
   showPage(pgAuswaehlen);
 }
@@ -560,11 +562,7 @@ void TDlgLoeschassistent::ausfuehrenVorbereiten(const QList<int>& eintraege, boo
   lbAusfuehren->Einpassen();
   pbFortschritt->setRange(0, qMax(1, int(eintraege.size())));
   pbFortschritt->setValue(0);
-  for (QRadioButton* rb : {rbInaktiv, rbLoeschen}) {
-    rb->setAutoExclusive(false);
-    rb->setChecked(false);
-    rb->setAutoExclusive(true);
-  }
+  keineAktion();
   rbInaktiv->setEnabled(!nurLoeschen);
   rbLoeschen->setChecked(nurLoeschen);
   m_gelaufen = false;

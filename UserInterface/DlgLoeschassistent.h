@@ -113,6 +113,7 @@ private:
   void kriterienZeigen();
   void suchen();
   void ausfuehrenVorbereiten(const QList<int>& eintraege, bool nurLoeschen);
+  void keineAktion();
   // Puts the found record at index into the list, in the order of the lists.
   void einfuegen(QListWidget* liste, int index);
   bool vorher(int a, int b) const;

@@ -1,8 +1,8 @@
 #include "UserInterface/DlgMultiSitzung.h"
 
+#include "Framework/EditingHelpers.h"
 #include "Framework/GlobalState.h"
 
-#include <QApplication>
 #include <QTabBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -107,11 +107,7 @@ void TDlgMultiSitzung::tabChanged(int index)
     m_changingTab = true;
     tcPages->setCurrentIndex(m_currentTab);
     m_changingTab = false;
-    QApplication::beep();
-    QToolTip::showText(
-        tcPages->mapToGlobal(tcPages->tabRect(index).topRight()),
-        QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1").arg(GetDirtyReasonString().toHtmlEscaped()),
-        tcPages, QRect(), 5000);
+    ShowTabRefused(tcPages, index, GetDirtyReasonString());
     return;
   }
   QToolTip::hideText();

@@ -6,7 +6,6 @@
 #include "Framework/Exceptions.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -19,7 +18,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
-#include <QToolTip>
 
 namespace {
 
@@ -248,18 +246,17 @@ QString TDlgKopfzahlListe::Text(const QVariant& value)
 
 void TDlgKopfzahlListe::AddColumn(const QString& caption, Qt::Alignment alignment, TValue value)
 {
-  TGridColumnInfo c;
-  c.Caption = caption;
+  // Narrow at first: widened to caption and cells when the list loads.
+  TGridColumnInfo c = TGridColumnInfo::Sorted(
+      caption,
+      [value](const TBOBase* a, const TBOBase* b) {
+        const QVariant x = value(*a), y = value(*b);
+        if (x.typeId() == QMetaType::QString)
+          return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+        return QVariant::compare(x, y) == QPartialOrdering::Less;
+      },
+      30);
   c.Alignment = alignment;
-  c.Sortable = true;
-  c.Width = 30;  // widened to caption and cells when the list loads
-  c.Ascending = [value](const TBOBase* a, const TBOBase* b) {
-    const QVariant x = value(*a), y = value(*b);
-    if (x.typeId() == QMetaType::QString)
-      return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
-    return QVariant::compare(x, y) == QPartialOrdering::Less;
-  };
-  c.Descending = [less = c.Ascending](const TBOBase* a, const TBOBase* b) { return less(b, a); };
   GridInfo() << c;
   m_values << value;
 }
@@ -302,13 +299,7 @@ TDlgTerminSelector::TDlgTerminSelector(QWidget* owner) : TDlgSelectorBase(owner)
 {
   edSelector->setEditable(true);
   edSelector->setInsertPolicy(QComboBox::NoInsert);
-  tcAktivitaet = new QTabBar(this);
-  tcAktivitaet->setObjectName(QStringLiteral("tcAktivitaet"));
-  tcAktivitaet->setDrawBase(false);
-  tcAktivitaet->setExpanding(false);
-  tcAktivitaet->setUsesScrollButtons(false);
-  for (const char* tab : {"Aktiv", "Inaktiv", "Alle"})
-    tcAktivitaet->addTab(QString::fromUtf8(tab));
+  tcAktivitaet = NewActivityTabs(this, "tcAktivitaet");
   connect(tcAktivitaet, &QTabBar::currentChanged, this, [this](int tab) { Guarded([&] { activityChanged(tab); }); });
 
   auto button = [this](const char* name, const char* action, QStyle::StandardPixmap icon, const QKeySequence& key) {
@@ -458,20 +449,10 @@ void TDlgTerminSelector::activityChanged(int tab)
   if (m_dirty) {
     const QSignalBlocker block(tcAktivitaet);
     tcAktivitaet->setCurrentIndex(m_activity);
-    QApplication::beep();
-    QToolTip::showText(
-        tcAktivitaet->mapToGlobal(tcAktivitaet->tabRect(tab).topRight()),
-        QStringLiteral("<b>Seite kann nicht gewechselt werden</b><br>%1").arg(m_dirtyReason.toHtmlEscaped()),
-        tcAktivitaet, QRect(), 5000);
+    ShowTabRefused(tcAktivitaet, tab, m_dirtyReason);
     return;
   }
-  auto& filter = *static_cast<TEnumerateToStringsFilter*>(SelectorFilter());
-  switch (tab) {
-    case 0: filter.ActiveStatus = TActiveStatus::asOnlyActive; break;
-    case 1: filter.ActiveStatus = TActiveStatus::asOnlyInactive; break;
-    case 2: filter.ActiveStatus = TActiveStatus::asAll; break;
-    default: throw EUserInterfaceException(QStringLiteral("Unerwarteter Filter"));
-  }
+  static_cast<TEnumerateToStringsFilter*>(SelectorFilter())->ActiveStatus = ActiveStatusOfTab(tab);
   m_activity = tab;
   LoadFromDatabase();
 }
