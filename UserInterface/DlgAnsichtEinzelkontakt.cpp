@@ -88,7 +88,7 @@ QString TDlgAnsichtEinzelkontaktDetail::Problem() const
 {
   if (GetSelectedId(cbKlient) == -1)
     return QStringLiteral("Bitte einen Klienten wählen (F3: Klientensuche).");
-  const QDate datum = TDateChecker().MakeDateComplete(edDatum->text());
+  const QDate datum = DateOrInvalid(edDatum);
   if (!datum.isValid() || datum == TDlgAnsichtSelector::DayZero())
     return QStringLiteral("Bitte bei „Datum“ ein Datum eintragen.");
   if (GetSelectedId(cbBeratungsart) == -1)

@@ -1399,9 +1399,7 @@ bool TDlgGruppeMatrix2::dateOk() const
 {
   if (!m_panelOpen)
     return false;
-  TDateChecker checker(m_terminChecker.CurrentDate());
-  const QDate d = checker.MakeDateComplete(edDatum->text());
-  return d.isValid() && !checker.ParseError();
+  return DateOrInvalid(edDatum, TDateChecker(m_terminChecker.CurrentDate())).isValid();
 }
 
 bool TDlgGruppeMatrix2::unitsOk() const

@@ -132,13 +132,13 @@ void TDlgGruppenleiterSelector::LoadFromDatabase()
 
 QDate TDlgGruppenleiterSelector::Von() const
 {
-  const QDate d = TDateChecker().MakeDateComplete(edVon->text());
+  const QDate d = DateOrInvalid(edVon);
   return d.isValid() ? d : QDate(3000, 1, 1);
 }
 
 QDate TDlgGruppenleiterSelector::Bis() const
 {
-  const QDate d = TDateChecker().MakeDateComplete(edBis->text());
+  const QDate d = DateOrInvalid(edBis);
   return d.isValid() ? d : QDate(1900, 1, 1);
 }
 
@@ -168,7 +168,7 @@ void TDlgAnsichtGruppenTermineDetail::LoadFromDatabase()
 
 QString TDlgAnsichtGruppenTermineDetail::Problem() const
 {
-  if (!TDateChecker().MakeDateComplete(edDatum->text()).isValid())
+  if (!DateOrInvalid(edDatum).isValid())
     return QStringLiteral("Bitte ein gültiges Datum eintragen.");
   if (GetSelectedId(edGruppeArt) == -1)
     return QStringLiteral("Bitte eine Gruppenart wählen.");
@@ -392,8 +392,8 @@ void TDlgGruppenUebersicht::Rebuild()
     return;
   // A text that is no date stands for a day long past.
   const QDate longAgo(1897, 4, 4);
-  const QDate von = TDateChecker().MakeDateComplete(edVon->text());
-  const QDate bis = TDateChecker().MakeDateComplete(edBis->text());
+  const QDate von = DateOrInvalid(edVon);
+  const QDate bis = DateOrInvalid(edBis);
   const TBOAnwender* user = &GlobalState().AktuellerAnwender();
   TBOList gruppen;
   layer().Execute([&] {

@@ -192,15 +192,14 @@ void TDlgStudienCheckerSelector::LoadFromDatabase()
 
 bool TDlgStudienCheckerSelector::GetSelectionIsValid() const
 {
-  return TDateChecker().MakeDateComplete(edVon->text()).isValid() &&
-         TDateChecker().MakeDateComplete(edBis->text()).isValid();
+  return DateOrInvalid(edVon).isValid() && DateOrInvalid(edBis).isValid();
 }
 
 void TDlgStudienCheckerSelector::FillSelectionInfo(TSelectionInfo& selection)
 {
   selection.SelectedId = -1;
-  const QDate von = m_checkVon->MakeDateComplete(edVon->text());
-  const QDate bis = m_checkBis->MakeDateComplete(edBis->text());
+  const QDate von = DateOrInvalid(edVon, *m_checkVon);
+  const QDate bis = DateOrInvalid(edBis, *m_checkBis);
   // A period that does not parse finds nothing.
   m_filter->DatumVon = von.isValid() ? von : QDate(3000, 1, 1);
   m_filter->DatumBis = bis.isValid() ? bis : QDate(1900, 1, 1);
@@ -281,7 +280,7 @@ void TDlgStudienCheckerDetail::AddSchule(const QString& schule)
 
 QString TDlgStudienCheckerDetail::Problem() const
 {
-  if (!TDateChecker().MakeDateComplete(edDatum->text()).isValid())
+  if (!DateOrInvalid(edDatum).isValid())
     return QStringLiteral("Bitte ein gültiges Datum eintragen.");
   if (const QString problem = KopfzahlProblem(
           {Feld(edEinheit, 1), Feld(edAlter, 0), Feld(edAnzM, 0), Feld(edAnzW, 0), Feld(edAnzD, 0), Feld(edAnzN, 0)});

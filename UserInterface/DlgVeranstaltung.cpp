@@ -80,7 +80,7 @@ QString TDlgVeranstaltungTerminDetail::Problem() const
 {
   if (edName->text().trimmed().isEmpty())
     return QStringLiteral("Bitte eine Bezeichnung eintragen.");
-  if (!TDateChecker().MakeDateComplete(edDatum->text()).isValid())
+  if (!DateOrInvalid(edDatum).isValid())
     return QStringLiteral("Bitte ein gültiges Datum eintragen.");
   if (GetSelectedId(edBetreuer) == -1)
     return QStringLiteral("Bitte einen Betreuer wählen.");

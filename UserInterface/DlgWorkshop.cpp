@@ -59,8 +59,8 @@ void TDlgWorkshopTerminDetail::LoadFromDatabase()
 
 bool TDlgWorkshopTerminDetail::GetValid() const
 {
-  return TDlgNamedDetail::GetValid() && TDateChecker().MakeDateComplete(edDatum->text()).isValid() &&
-         GetSelectedId(edBetreuer) != -1 && GetSelectedId(edThema) != -1;
+  return TDlgNamedDetail::GetValid() && DateOrInvalid(edDatum).isValid() && GetSelectedId(edBetreuer) != -1 &&
+         GetSelectedId(edThema) != -1;
 }
 
 void TDlgWorkshopTerminDetail::FromBOToDisplayArea(const TBOBase& bo)

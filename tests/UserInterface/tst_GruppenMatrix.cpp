@@ -273,6 +273,22 @@ private slots:
   }
 
   // Removing a date asks when attendance hangs on it; saved, the date and its attendance are gone.
+  // A day no calendar has, typed into the date field, only keeps the date from being added.
+  void anImpossibleDateIsRefusedQuietly()
+  {
+    auto page = shown();
+    neueGruppe(*page, "Unmögliches Datum", {QDate(2025, 6, 2)}, {});
+    page->ActShowTermine->trigger();
+    page->edEinheit->setText("2");
+    for (const char* typed : {"32", "31.13.2025", "0.5"}) {
+      page->edDatum->setText(QString::fromLatin1(typed));
+      QVERIFY2(!page->ActTerminAdd->isEnabled(), typed);
+    }
+    page->edDatum->setText("3.6.2025");
+    QVERIFY(page->ActTerminAdd->isEnabled());
+    page->ActPanelCancel->trigger();
+  }
+
   void removingADateAsksAndTakesItsAttendance()
   {
     auto page = shown();

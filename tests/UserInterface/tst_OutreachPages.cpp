@@ -5,6 +5,7 @@
 #include "Framework/DlgDetailContainer.h"
 #include "Framework/GlobalState.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgStudienChecker.h"
 #include "UserInterface/DlgVeranstaltung.h"
 #include "UserInterface/DlgWorkshop.h"
@@ -121,6 +122,34 @@ private slots:
   {
     TDatabaseLayer::SetCurrent(nullptr);
     TGlobalState::Unregister(m_state.get());
+  }
+
+  // A day no calendar has, typed into a date field, is a hint in the form (or
+  // keeps it from being taken), not an error thrown out of the typing.
+  void impossibleDateIsOnlyAHint()
+  {
+    const QString hint = QStringLiteral("Bitte ein gültiges Datum eintragen.");
+    auto hinted = [&](auto dlg) {
+      dlg->SetEditing(true);
+      dlg->edDatum->setText("32.1.2024");
+      QCOMPARE(dlg->lblHinweis->text(), hint);
+    };
+    hinted(TDlgBase::Create<TDlgStudienCheckerDetail>(nullptr));
+    hinted(TDlgBase::Create<TDlgAnsichtGruppenTermineDetail>(nullptr));
+
+    auto event = TDlgBase::Create<TDlgVeranstaltungTerminDetail>(nullptr);
+    event->edName->setText("Messe");
+    event->edDatum->setText("32.1.2024");
+    QCOMPARE(event->lblHinweis->text(), hint);
+
+    auto workshop = TDlgBase::Create<TDlgWorkshopTerminDetail>(nullptr);
+    workshop->edName->setText("Zeitplanung");
+    workshop->edDatum->setText("32.1.2024");
+    QVERIFY(!workshop->GetValid());
+
+    auto selector = TDlgBase::Create<TDlgStudienCheckerSelector>(nullptr);
+    selector->edVon->setText("1.13.2024");
+    QVERIFY(!selector->GetSelectionIsValid());
   }
 
   void workshops()
