@@ -10,6 +10,7 @@
 #include "Persistence/Firebird/FbServices.h"
 #include "UserInterface/DlgBackupRestore.h"
 #include "support/GuiHelpers.h"
+#include "support/MainWindow.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -37,17 +38,6 @@ QStringList themen()
   for (const QStringList& row : test::rows(dmMain().Database(), "select Name from Thema where Id > 0 order by Name"))
     names << row[0];
   return names;
-}
-
-void logInAsAdministrator(const QString& name)
-{
-  test::whenModal<TDlgLogIn>([name](TDlgLogIn* dlg) {
-    dlg->edUsername->setText(name);
-    dlg->edPassword->setText(QStringLiteral("Geheim-1"));
-    if (dlg->FirstAdministratorMode())
-      dlg->edPasswordRepeat->setText(QStringLiteral("Geheim-1"));
-    dlg->btnLogIn->click();
-  });
 }
 
 // What one run of the dialog showed.
@@ -108,8 +98,7 @@ private slots:
     m_main = std::make_unique<TDlgMain>(m_folder.path());
     m_main->show();
     QTRY_VERIFY(m_main->PageController().ActivePage());
-    logInAsAdministrator(QStringLiteral("chefin"));
-    m_main->LogIn();
+    test::logIn(*m_main, QStringLiteral("chefin"));
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QStringLiteral("chefin"));
   }
 

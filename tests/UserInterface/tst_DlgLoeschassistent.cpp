@@ -13,6 +13,7 @@
 #include "Persistence/Firebird/FbTransaction.h"
 #include "UserInterface/DlgLoeschassistent.h"
 #include "support/GuiHelpers.h"
+#include "support/MainWindow.h"
 #include "support/ProgramDatabase.h"
 
 #include <QAction>
@@ -63,13 +64,7 @@ private slots:
     m_main = std::make_unique<TDlgMain>(m_folder.path());
     m_main->show();
     QTRY_VERIFY(m_main->PageController().ActivePage());
-    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
-      dlg->edUsername->setText("verwaltung");
-      dlg->edPassword->setText("Geheim-1");
-      dlg->edPasswordRepeat->setText("Geheim-1");
-      dlg->btnLogIn->click();
-    });
-    m_main->LogIn();
+    test::logIn(*m_main, "verwaltung");
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("verwaltung"));
     test::execSql(
         "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");

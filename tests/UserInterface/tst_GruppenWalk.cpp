@@ -16,6 +16,7 @@
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "support/GuiHelpers.h"
+#include "support/MainWindow.h"
 #include "support/ProgramDatabase.h"
 #include "support/TestDatabase.h"
 
@@ -79,13 +80,7 @@ private slots:
     m_main = std::make_unique<TDlgMain>(m_folder.path());
     m_main->show();
     QTRY_VERIFY(m_main->PageController().ActivePage());
-    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
-      dlg->edUsername->setText("leiterin");
-      dlg->edPassword->setText("Geheim-1");
-      dlg->edPasswordRepeat->setText("Geheim-1");
-      dlg->btnLogIn->click();
-    });
-    m_main->LogIn();
+    test::logIn(*m_main, "leiterin");
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("leiterin"));
     // The catalogues a group needs and nine clients who come.
     test::execSql(

@@ -19,6 +19,7 @@
 #include "UserInterface/DlgKlientQuickCreate.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "support/GuiHelpers.h"
+#include "support/MainWindow.h"
 #include "support/ProgramDatabase.h"
 #include "support/TestDatabase.h"
 
@@ -68,13 +69,7 @@ private slots:
     m_main = std::make_unique<TDlgMain>(m_folder.path());
     m_main->show();
     QTRY_VERIFY(m_main->PageController().ActivePage());
-    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
-      dlg->edUsername->setText("chefin");
-      dlg->edPassword->setText("Geheim-1");
-      dlg->edPasswordRepeat->setText("Geheim-1");
-      dlg->btnLogIn->click();
-    });
-    m_main->LogIn();
+    test::logIn(*m_main, "chefin");
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("chefin"));
   }
 

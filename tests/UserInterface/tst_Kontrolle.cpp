@@ -12,6 +12,7 @@
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "UserInterface/DlgKontrolle.h"
 #include "support/GuiHelpers.h"
+#include "support/MainWindow.h"
 #include "support/ProgramDatabase.h"
 
 #include <QAction>
@@ -93,13 +94,7 @@ private slots:
     QTRY_VERIFY(m_main->PageController().ActivePage());
     QVERIFY(page());
     QCOMPARE(page()->edSelector->count(), 0);  // nobody logged in, no right to any check
-    test::whenModal<TDlgLogIn>([](TDlgLogIn* dlg) {
-      dlg->edUsername->setText("verwaltung");
-      dlg->edPassword->setText("Geheim-1");
-      dlg->edPasswordRepeat->setText("Geheim-1");
-      dlg->btnLogIn->click();
-    });
-    m_main->LogIn();
+    test::logIn(*m_main, "verwaltung");
     test::execSql(
         "insert into Betreuer (Id, Name, PosInList, BetreuerArtId, IstAktiv) values (1, 'Anna Berger', 1, 1, 'T')");
     for (int s = 1; s <= 3; ++s)
