@@ -63,13 +63,20 @@ public:
 
   // Backup into / restore from a file as the server sees it; messages collect
   // the service's output and end with "Fertig". A backup file on this computer
-  // is readable by its owner only, and a failed backup leaves none behind. A
+  // is readable by its owner only and has its name only once it is whole. A
   // restore first restores the file into a probe beside the database and
-  // replaces the database only when that succeeded; it closes the program's
-  // connection for the replacement and reopens it afterwards, also when it
-  // failed.
+  // replaces the database only when that succeeded, so that a crash at any
+  // moment leaves the old or the new database (see velmora::Restore); it
+  // closes the program's connection for the replacement and reopens it.
   void MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback = {});
   void MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback = {});
+
+  // Where a running restore notes its steps (in the settings folder); empty keeps no note.
+  QString RestoreJournalPath() const { return m_restoreJournalPath; }
+  void SetRestoreJournalPath(const QString& path) { m_restoreJournalPath = path; }
+  // Tests stop the program at a step of a backup or restore ("probe", "switch", ...).
+  void SetRestoreStepHook(std::function<void(const QString& step)> hook) { m_restoreStepHook = std::move(hook); }
+  void RestoreStep(const QString& step);
 
   // The open connection and transaction, for the statements of the data modules.
   fb::Database& Database() { return m_database; }
@@ -91,4 +98,6 @@ private:
   bool m_cursorSet = false;
   int m_lockTimeout = LockTimeoutSeconds;
   std::vector<std::function<void()>> m_rollbackActions;
+  QString m_restoreJournalPath;
+  std::function<void(const QString&)> m_restoreStepHook;
 };

@@ -13,6 +13,7 @@
 #include "Framework/Exceptions.h"
 #include "Framework/FirstStart.h"
 #include "Framework/GlobalState.h"
+#include "Framework/RestorePrompt.h"
 #include "Framework/SettingsFolder.h"
 #include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbError.h"
@@ -365,6 +366,8 @@ void TDlgMain::connectAtStartup()
   TDMMain& dm = *m_globalState->DMMain();
   if (velmora::ConfigureLocalDatabaseOnFirstStart(*m_globalState))
     m_globalState->ConfigureDMMain();
+  // A restore the last run did not finish decides which database is opened.
+  velmora::OfferInterruptedRestore(nullptr, dm);
   for (QString problem = connectionProblem(); !problem.isEmpty(); problem = connectionProblem()) {
     QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
                          problem + QStringLiteral("\n\nBitte prüfen Sie die Einstellungen des Datenbankzugriffs."));
@@ -395,19 +398,27 @@ QString TDlgMain::connectionProblem()
   }
   // Working on a database of another version would damage it or fail on the first statement.
   QString problem;
+  const QString damaged = QStringLiteral("Die Datenbank %1 ist beschädigt oder unvollständig: sie kann nicht als "
+                                         "Velmora-Datenbank gelesen werden. Sie muss aus einer Sicherung "
+                                         "wiederhergestellt werden; bis dahin kann im Datenbankzugriff eine andere "
+                                         "Datenbank gewählt werden.")
+                              .arg(m_globalState->DBPath());
   try {
     const QString version = m_layer->GetDatabaseVersionString();
     const QStringList parts = version.split(QLatin1Char('.'));
-    const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
-    if (major < velmora::kSchemaMajorVersion ||
-        (major == velmora::kSchemaMajorVersion && minor < velmora::kSchemaMinorVersion))
+    bool majorOk = false, minorOk = false;
+    const int major = parts.value(0).toInt(&majorOk), minor = parts.value(1).toInt(&minorOk);
+    if (parts.size() != 2 || !majorOk || !minorOk)
+      problem = damaged + QStringLiteral("\n\n(Die Versionsangabe fehlt.)");
+    else if (major < velmora::kSchemaMajorVersion ||
+             (major == velmora::kSchemaMajorVersion && minor < velmora::kSchemaMinorVersion))
       problem = QStringLiteral("Die Datenbank hat die Version %1. Bitte aktualisieren Sie sie zuerst mit Hebewerk.")
                     .arg(version);
     else if (major > velmora::kSchemaMajorVersion)
       problem = QStringLiteral("Die Datenbank hat die Version %1. Diese Version von Velmora kann sie nicht verwenden.")
                     .arg(version);
   } catch (const std::exception& e) {
-    problem = QStringLiteral("Die Version der Datenbank kann nicht gelesen werden:\n\n%1").arg(exceptionText(e));
+    problem = damaged + QStringLiteral("\n\n(%1)").arg(exceptionText(e));
   }
   if (!problem.isEmpty())
     dm.Disconnect();

@@ -502,6 +502,7 @@ void TGlobalState::ConfigureDMMain()
   m_dmMain->SetDBPassword(DBPassword());
   m_dmMain->SetDBServername(DBServer());
   m_dmMain->SetDBPath(DBPath());
+  m_dmMain->SetRestoreJournalPath(RestoreJournalPath());
 }
 
 void TGlobalState::Reconnect()

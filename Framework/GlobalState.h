@@ -49,6 +49,8 @@ public:
   QString AppDataFolder() const { return m_appDataFolder; }  // ends with "/"
   QString SystemPath() const { return m_systemPath; }
   QString UserPath() const { return m_userPath; }
+  // Where a running restore notes its steps, for the start after a crash.
+  QString RestoreJournalPath() const { return m_appDataFolder + QStringLiteral("wiederherstellung.ini"); }
   QString TemplateFolder() const { return m_appDataFolder + QStringLiteral("Vorlagen/"); }
   // File name of a user's settings: the login name, made safe as a file name.
   static QString UserFileName(const QString& loginName);

@@ -57,7 +57,21 @@ void Database::create(const ConnectionParams& params)
   open(params, true);
 }
 
-void Database::open(const ConnectionParams& params, bool createFile)
+void Database::removeFile(const ConnectionParams& file)
+{
+  Database db;
+  db.open(file, true, true);
+  Status status;
+  db.m_attachment->dropDatabase(status.wrapper());
+  if (status.failed()) {
+    db.m_attachment->release();
+    db.m_attachment = nullptr;
+    status.check();
+  }
+  db.m_attachment = nullptr;
+}
+
+void Database::open(const ConnectionParams& params, bool createFile, bool overwrite)
 {
   if (m_attachment)
     throw Error(Error::Kind::General, QStringLiteral("Die Datenbankverbindung ist bereits geöffnet."));
@@ -73,6 +87,8 @@ void Database::open(const ConnectionParams& params, bool createFile)
     dpb->insertString(status.wrapper(), isc_dpb_set_db_charset, "UTF8");
     dpb->insertInt(status.wrapper(), isc_dpb_sql_dialect, 3);
     dpb->insertInt(status.wrapper(), isc_dpb_page_size, 16384);
+    if (overwrite)
+      dpb->insertInt(status.wrapper(), isc_dpb_overwrite, 1);
   }
   status.check();
 

@@ -48,11 +48,17 @@ public:
   void drop() noexcept;
   bool isAttached() const { return m_attachment != nullptr; }
 
+  // Removes a file the server wrote, on the server's disk (a backup beside the
+  // database): the engine creates a database over it and drops it again, as
+  // its interfaces have no other way to delete a file. Only for names the
+  // program made itself.
+  static void removeFile(const ConnectionParams& file);
+
   const ConnectionParams& params() const { return m_params; }
   Firebird::IAttachment* handle() const;
 
 private:
-  void open(const ConnectionParams& params, bool createFile);
+  void open(const ConnectionParams& params, bool createFile, bool overwrite = false);
 
   Firebird::IAttachment* m_attachment = nullptr;
   ConnectionParams m_params;

@@ -278,6 +278,11 @@ private slots:
     QTest::newRow("newer major version")
         << "7.6"
         << "Die Datenbank hat die Version 7.6. Diese Version von Velmora kann sie nicht verwenden.";
+    // What a restore that broke off left: never sent to the update utility.
+    QTest::newRow("version rows gone") << "delete from VersionInfo"
+                                       << "ist beschädigt oder unvollständig";
+    QTest::newRow("version table gone") << "drop table VersionInfo"
+                                        << "ist beschädigt oder unvollständig";
   }
 
   void unsuitableDatabaseIsNotWorkedOn()
@@ -301,6 +306,13 @@ private slots:
       fb::Transaction tr(newer);
       tr.start();
       fb::Query(tr, "update VersionInfo set Wert = 7 where Name = 'Hauptversion'").execute();
+      tr.commit();
+    } else if (setup.startsWith("delete ") || setup.startsWith("drop ")) {
+      fb::Database damaged;
+      damaged.attach(db.params());
+      fb::Transaction tr(damaged);
+      tr.start();
+      fb::Query(tr, setup, fb::Query::ParamMode::Off).execute();
       tr.commit();
     }
     if (setup != "no path")
