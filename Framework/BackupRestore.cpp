@@ -102,6 +102,15 @@ void renameFile(const QString& from, const QString& to)
   syncFolder(to);
 }
 
+// Two names of one file (the second link keepAside makes): a rename between
+// them does nothing at all.
+bool sameFile(const QString& a, const QString& b)
+{
+  struct stat sa = {}, sb = {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // Keeps the current database under a second name while its own name goes to
 // the new one: a second link leaves the database's path filled at every moment.
 // Where links are impossible the file is renamed; the journal covers the gap.
@@ -215,9 +224,8 @@ void restoreInto(TDMMain& dm, const QString& step, const QString& backupFile, co
                  QStringList& msgs, const ServiceCallback& callback)
 {
   const PrivateFileMask mask;
-  runService(dm, step, msgs, callback, [&](const fb::Services::LineCallback& onLine) {
-    fb::Services::restore(backupFile, target, onLine);
-  });
+  runService(dm, step, msgs, callback,
+             [&](const fb::Services::LineCallback& onLine) { fb::Services::restore(backupFile, target, onLine); });
 }
 
 // This computer: the probe takes the database's name in one rename; the old
@@ -229,14 +237,14 @@ void switchFiles(TDMMain& dm, const TRestoreJournal& journal, TRestoreJournal::E
   entry.phase = TRestoreJournal::Phase::Switch;
   // A restore into a new file has no old database to keep.
   const bool hadDatabase = QFileInfo::exists(params.path);
+  // The restored file takes the access rights the database file had (the engine makes its files group-writable).
+  if (params.isEmbedded() && hadDatabase)
+    QFile::setPermissions(entry.probe, QFile::permissions(params.path));
   if (hadDatabase)
     entry.previous = params.path + QStringLiteral(".vor-wiederherstellung-") + stamp();
   journal.Write(entry);
   dm.RestoreStep(QStringLiteral("switch"));
 
-  // The restored file takes the access rights the database file had.
-  if (params.isEmbedded() && hadDatabase)
-    QFile::setPermissions(entry.probe, QFile::permissions(params.path));
   dm.Disconnect();
   if (hadDatabase) {
     keepAside(params.path, entry.previous);
@@ -331,8 +339,8 @@ void Backup(TDMMain& dm, const QString& backupName, QStringList& msgs, const Ser
   // name of its own, which gets the chosen one only when the job has ended well.
   const QFileInfo target(backupName);
   const bool viaTemporary =
-      onThisComputer && (params.isEmbedded() || ::access(QFile::encodeName(target.absolutePath()).constData(),
-                                                         W_OK | X_OK) == 0);
+      onThisComputer &&
+      (params.isEmbedded() || ::access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) == 0);
   const QString written = viaTemporary ? backupName + QLatin1String(kUnfinishedBackupSuffix) : backupName;
   msgs.clear();
   if (viaTemporary) {
@@ -346,9 +354,8 @@ void Backup(TDMMain& dm, const QString& backupName, QStringList& msgs, const Ser
   const bool existedBefore = QFileInfo::exists(written);
   try {
     const PrivateFileMask mask;
-    runService(dm, QStringLiteral("backup"), msgs, callback, [&](const fb::Services::LineCallback& onLine) {
-      fb::Services::backup(params, written, onLine);
-    });
+    runService(dm, QStringLiteral("backup"), msgs, callback,
+               [&](const fb::Services::LineCallback& onLine) { fb::Services::backup(params, written, onLine); });
     // The embedded engine writes the file in this process under the mask; a
     // server's file is restricted as far as this user may.
     if (onThisComputer && QFile::exists(written))
@@ -454,8 +461,8 @@ TInterruptedRestore InspectInterruptedRestore(TDMMain& dm)
     } else {
       // The journal was written before the files moved: the database is the one in place.
       found.kind = Kind::Untouched;
-      found.text = head + QStringLiteral("Die Datenbank %1 ist die einzige vorhandene und bleibt in Gebrauch.")
-                              .arg(e.database);
+      found.text =
+          head + QStringLiteral("Die Datenbank %1 ist die einzige vorhandene und bleibt in Gebrauch.").arg(e.database);
       found.keepOldCaption = QStringLiteral("OK");
       return found;
     }
@@ -474,10 +481,10 @@ TInterruptedRestore InspectInterruptedRestore(TDMMain& dm)
   } catch (const std::exception&) {
   }
   found.kind = whole ? Kind::ReplacedWhole : Kind::ReplacedBroken;
-  found.text =
-      head + (whole ? QStringLiteral("Die Datenbank wurde dennoch vollständig wiederhergestellt.")
-                    : QStringLiteral("Die Datenbank ist unvollständig und kann so nicht verwendet werden.")) +
-      QStringLiteral(" Die bisherige Datenbank ist auf dem Server als %1 gesichert.").arg(e.safetyBackup);
+  found.text = head +
+               (whole ? QStringLiteral("Die Datenbank wurde dennoch vollständig wiederhergestellt.")
+                      : QStringLiteral("Die Datenbank ist unvollständig und kann so nicht verwendet werden.")) +
+               QStringLiteral(" Die bisherige Datenbank ist auf dem Server als %1 gesichert.").arg(e.safetyBackup);
   found.useNewCaption =
       whole ? QStringLiteral("Wiederhergestellte verwenden") : QStringLiteral("Wiederherstellung wiederholen");
   found.keepOldCaption = QStringLiteral("Bisherige zurückholen");
@@ -497,44 +504,48 @@ void ResolveInterruptedRestore(TDMMain& dm, const TInterruptedRestore& found, bo
   dm.Disconnect();
   const ServiceCallback none;
   switch (found.kind) {
-  case Kind::None:
-    return;
-  case Kind::Untouched:
-    if (!e.probe.isEmpty() && e.probe != e.database)
-      dropProbe(at(params, e.probe), msgs, none);
-    if (!e.safetyBackup.isEmpty())
-      removeSafetyBackup(at(params, e.safetyBackup), msgs, none);
-    break;
-  case Kind::NewBeside:
-  case Kind::NewInPlace:
-  case Kind::OldBeside:
-    if (useNew && found.kind != Kind::OldBeside) {
-      if (QFileInfo::exists(e.probe)) {
-        if (QFileInfo::exists(e.database) && !QFileInfo::exists(e.previous))
-          keepAside(e.database, e.previous);
-        renameFile(e.probe, e.database);
+    case Kind::None: return;
+    case Kind::Untouched:
+      if (!e.probe.isEmpty() && e.probe != e.database)
+        dropProbe(at(params, e.probe), msgs, none);
+      if (!e.safetyBackup.isEmpty())
+        removeSafetyBackup(at(params, e.safetyBackup), msgs, none);
+      break;
+    case Kind::NewBeside:
+    case Kind::NewInPlace:
+    case Kind::OldBeside:
+      if (useNew && found.kind != Kind::OldBeside) {
+        if (QFileInfo::exists(e.probe)) {
+          const QString old = QFileInfo::exists(e.database) ? e.database : e.previous;
+          if (params.isEmbedded() && QFileInfo::exists(old))
+            QFile::setPermissions(e.probe, QFile::permissions(old));
+          if (QFileInfo::exists(e.database) && !QFileInfo::exists(e.previous))
+            keepAside(e.database, e.previous);
+          renameFile(e.probe, e.database);
+        }
+        identityOf(params);  // the new one opens before the old one goes
+        if (QFileInfo::exists(e.previous))
+          QFile::remove(e.previous);
+      } else {
+        if (sameFile(e.previous, e.database))
+          QFile::remove(e.previous);
+        else if (QFileInfo::exists(e.previous))
+          renameFile(e.previous, e.database);
+        if (QFileInfo::exists(e.probe))
+          QFile::remove(e.probe);
       }
-      identityOf(params);  // the new one opens before the old one goes
-      if (QFileInfo::exists(e.previous))
-        QFile::remove(e.previous);
-    } else {
-      if (QFileInfo::exists(e.previous))
-        renameFile(e.previous, e.database);
-      if (QFileInfo::exists(e.probe))
-        QFile::remove(e.probe);
+      break;
+    case Kind::ReplacedWhole:
+    case Kind::ReplacedBroken: {
+      const fb::ConnectionParams safety = at(params, e.safetyBackup);
+      if (useNew && found.kind == Kind::ReplacedBroken)
+        fb::Services::restore(e.backupFile, params, [&](const QString& line) { msgs << line; });
+      else if (!useNew)
+        fb::Services::restore(e.safetyBackup, params, [&](const QString& line) { msgs << line; });
+      identityOf(params);
+      removeSafetyBackup(safety, msgs, none);
+      break;
     }
-    break;
-  case Kind::ReplacedWhole:
-  case Kind::ReplacedBroken: {
-    const fb::ConnectionParams safety = at(params, e.safetyBackup);
-    if (useNew && found.kind == Kind::ReplacedBroken)
-      fb::Services::restore(e.backupFile, params, [&](const QString& line) { msgs << line; });
-    else if (!useNew)
-      fb::Services::restore(e.safetyBackup, params, [&](const QString& line) { msgs << line; });
-    identityOf(params);
-    removeSafetyBackup(safety, msgs, none);
-    break;
-  }
   }
   journal.Remove();
 }
