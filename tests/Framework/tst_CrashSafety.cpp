@@ -89,15 +89,42 @@ private slots:
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("told");
-    QTest::newRow("restoring the probe") << "probe" << "" << "alt" << "Datenbank ist unverändert";
-    QTest::newRow("probe complete, keep old") << "switch" << "btnKeepOld" << "alt" << "daneben";
-    QTest::newRow("probe complete, use new") << "switch" << "btnUseNew" << "neu" << "daneben";
-    QTest::newRow("old one linked aside, use new") << "aside" << "btnUseNew" << "neu" << "daneben";
-    QTest::newRow("old one linked aside, keep old") << "aside" << "btnKeepOld" << "alt" << "daneben";
-    QTest::newRow("new one in place, use new") << "reconnect" << "btnUseNew" << "neu" << "an ihrem Platz";
-    QTest::newRow("new one in place, keep old") << "reconnect" << "btnKeepOld" << "alt" << "an ihrem Platz";
-    QTest::newRow("reconnected, use new") << "done" << "btnUseNew" << "neu" << "an ihrem Platz";
-    QTest::newRow("later decided") << "reconnect" << "btnLater" << "neu" << "an ihrem Platz";
+    QTest::newRow("restoring the probe") << "probe"
+                                         << ""
+                                         << "alt"
+                                         << "Datenbank ist unverändert";
+    QTest::newRow("probe complete, keep old") << "switch"
+                                              << "btnKeepOld"
+                                              << "alt"
+                                              << "daneben";
+    QTest::newRow("probe complete, use new") << "switch"
+                                             << "btnUseNew"
+                                             << "neu"
+                                             << "daneben";
+    QTest::newRow("old one linked aside, use new") << "aside"
+                                                   << "btnUseNew"
+                                                   << "neu"
+                                                   << "daneben";
+    QTest::newRow("old one linked aside, keep old") << "aside"
+                                                    << "btnKeepOld"
+                                                    << "alt"
+                                                    << "daneben";
+    QTest::newRow("new one in place, use new") << "reconnect"
+                                               << "btnUseNew"
+                                               << "neu"
+                                               << "an ihrem Platz";
+    QTest::newRow("new one in place, keep old") << "reconnect"
+                                                << "btnKeepOld"
+                                                << "alt"
+                                                << "an ihrem Platz";
+    QTest::newRow("reconnected, use new") << "done"
+                                          << "btnUseNew"
+                                          << "neu"
+                                          << "an ihrem Platz";
+    QTest::newRow("later decided") << "reconnect"
+                                   << "btnLater"
+                                   << "neu"
+                                   << "an ihrem Platz";
   }
 
   void restoreKilledInEachStep()
