@@ -305,6 +305,7 @@ void replaceOnServer(TDMMain& dm, const TRestoreJournal& journal, TRestoreJourna
           QStringLiteral("Die Sicherung ist vollständig; die Datenbank %1 wird ersetzt.").arg(params.path));
   dm.Disconnect();
   try {
+    dm.RestoreStep(QStringLiteral("replacing"));
     restoreInto(dm, QStringLiteral("replace"), restoreName, params, msgs, callback);
     dm.RestoreStep(QStringLiteral("reconnect"));
     dm.Connect();
@@ -312,8 +313,9 @@ void replaceOnServer(TDMMain& dm, const TRestoreJournal& journal, TRestoreJourna
   } catch (const std::exception& e) {
     const QString how =
         QStringLiteral("Die Wiederherstellung ist fehlgeschlagen. Die bisherige Datenbank ist auf dem Server als "
-                       "%1 gesichert. Stellen Sie sie mit „Datenbank“ → „Wiederherstellen...“ aus dieser Datei "
-                       "wieder her; Velmora bietet das beim nächsten Start auch an.")
+                       "%1 gesichert. Velmora bietet jetzt und bei jedem Start an, sie zurückzuholen, bis das "
+                       "entschieden ist; von Hand stellt sie „gbak -c -rep“ auf dem Server aus dieser Datei wieder "
+                       "her.")
             .arg(entry.safetyBackup);
     addLine(msgs, callback, how);
     try {

@@ -48,10 +48,16 @@ bool OfferInterruptedRestore(QWidget* parent, TDMMain& dm)
   try {
     ResolveInterruptedRestore(dm, found, useNew && box.clickedButton() == useNew, msgs);
   } catch (const std::exception& e) {
+    const bool onServer = found.kind == TInterruptedRestore::Kind::ReplacedBroken ||
+                          found.kind == TInterruptedRestore::Kind::ReplacedWhole;
     QMessageBox::critical(parent, QStringLiteral("Velmora"),
                           QStringLiteral("Der Schritt ist nicht gelungen; Velmora fragt beim nächsten Start "
-                                         "erneut.\n\n%1")
-                              .arg(QString::fromUtf8(e.what())));
+                                         "erneut.%1\n\n%2")
+                              .arg(onServer ? QStringLiteral(" Eine abgebrochene Wiederherstellung kann auf dem "
+                                                             "Server noch einige Minuten weiterlaufen; bitte "
+                                                             "versuchen Sie es danach noch einmal.")
+                                            : QString(),
+                                   QString::fromUtf8(e.what())));
     return false;
   }
   return true;

@@ -3,10 +3,12 @@
 #include "Framework/DMMain.h"
 #include "Framework/Exceptions.h"
 #include "Framework/GlobalState.h"
+#include "Framework/RestorePrompt.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -244,9 +246,19 @@ bool TDlgBackupRestore::Run()
   m_messages << result;
   Refresh();
   setRunning(false);
-  if (!error.isEmpty())
+  if (!error.isEmpty()) {
     // The engine's text is English: the user first reads what happened.
     QMessageBox::critical(this, windowTitle(), result + QStringLiteral("\n\n") + error);
+    // A replace that broke off left the old database in a safety backup: the way back is offered at once.
+    if (!backup && !dm.RestoreJournalPath().isEmpty() && QFile::exists(dm.RestoreJournalPath()) &&
+        velmora::OfferInterruptedRestore(this, dm)) {
+      try {
+        dm.Connect();
+      } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), exceptionText(e));
+      }
+    }
+  }
   return error.isEmpty();
 }
 

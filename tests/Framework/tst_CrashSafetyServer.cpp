@@ -100,13 +100,34 @@ private slots:
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("told");
-    QTest::newRow("restoring the probe") << "probe" << "" << "alt" << "Datenbank ist unverändert";
-    QTest::newRow("writing the safety backup") << "safety" << "" << "alt" << "Datenbank ist unverändert";
-    QTest::newRow("replacing, bring back the old one") << "replace" << "btnKeepOld" << "alt" << "gesichert";
-    QTest::newRow("replacing, repeat the restore") << "replace" << "btnUseNew" << "neu" << "gesichert";
-    QTest::newRow("replaced, use new") << "reconnect" << "btnUseNew" << "neu" << "vollständig wiederhergestellt";
-    QTest::newRow("replaced, bring back the old one") << "reconnect" << "btnKeepOld" << "alt" << "gesichert";
-    QTest::newRow("reconnected, use new") << "done" << "btnUseNew" << "neu" << "vollständig wiederhergestellt";
+    QTest::newRow("restoring the probe") << "probe"
+                                         << ""
+                                         << "alt"
+                                         << "Datenbank ist unverändert";
+    QTest::newRow("writing the safety backup") << "safety"
+                                               << ""
+                                               << "alt"
+                                               << "Datenbank ist unverändert";
+    QTest::newRow("replacing, bring back the old one") << "replace"
+                                                       << "btnKeepOld"
+                                                       << "alt"
+                                                       << "gesichert";
+    QTest::newRow("replacing, repeat the restore") << "replace"
+                                                   << "btnUseNew"
+                                                   << "neu"
+                                                   << "gesichert";
+    QTest::newRow("replaced, use new") << "reconnect"
+                                       << "btnUseNew"
+                                       << "neu"
+                                       << "vollständig wiederhergestellt";
+    QTest::newRow("replaced, bring back the old one") << "reconnect"
+                                                      << "btnKeepOld"
+                                                      << "alt"
+                                                      << "gesichert";
+    QTest::newRow("reconnected, use new") << "done"
+                                          << "btnUseNew"
+                                          << "neu"
+                                          << "vollständig wiederhergestellt";
   }
 
   void restoreKilledInEachStep()
@@ -150,8 +171,7 @@ private slots:
     QCOMPARE(test::validationErrors(params.server + ":" + params.path, params.password), QString());
     QVERIFY(!QFile::exists(journal));
     // Neither probe nor safety backup stays on the server's disk.
-    QCOMPARE(QDir(m_server.dataDir).entryList({name + "*"}, QDir::Files),
-             QStringList({name + ".fdb", name + ".gbk"}));
+    QCOMPARE(QDir(m_server.dataDir).entryList({name + "*"}, QDir::Files), QStringList({name + ".fdb", name + ".gbk"}));
     fb::Database drop;
     drop.attach(params);
     drop.drop();

@@ -12,6 +12,7 @@
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -35,6 +36,7 @@ struct TRun {
   bool serverHint = false;
   QStringList log;
   QString error;
+  QString interrupted;  // the question after a replace that broke off, answered with "Bisherige zurückholen"
 };
 
 TRun run(QWidget* owner, TDlgBackupRestore::Mode mode, const QString& file, const QString& screenshot = QString())
@@ -47,9 +49,16 @@ TRun run(QWidget* owner, TDlgBackupRestore::Mode mode, const QString& file, cons
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+      if (box->objectName() == "InterruptedRestore") {
+        result.interrupted = box->text();
+        box->findChild<QPushButton*>("btnKeepOld")->click();
+        return;
+      }
       const bool question = box->standardButtons() & QMessageBox::Yes;
-      if (!question)
+      if (!question && result.error.isEmpty())
         result.error = box->text();
+      else if (!question)
+        result.error += "\n\n" + box->text();
       box->button(question ? QMessageBox::Yes : QMessageBox::Ok)->click();
     }
   });
@@ -156,6 +165,33 @@ private slots:
     QCOMPARE(test::tableSizes(dmMain().Database()), before);
     QCOMPARE(TGlobalState::Current()->AktuellerAnwender().Name, QString("chefin"));
     exec("insert into Thema (Id, Name, PosInList) values (203, 'Nach der Wiederherstellung', 3)");
+  }
+
+  // The replace fails after the safety backup: the message names it, the
+  // way back is offered at once, and afterwards the old database is in place
+  // and nothing is left on the server's disk.
+  void replaceThatBreaksOffBringsBackTheOldDatabase()
+  {
+    const QString file = m_server.dataDir + "/Sicherung mit Leerzeichen.gbk";
+    exec("insert into Thema (Id, Name, PosInList) values (204, 'Vor dem Abbruch', 4)");
+    const QList<QStringList> before = test::tableSizes(dmMain().Database());
+    dmMain().SetRestoreStepHook([](const QString& step) {
+      if (step == "replacing")
+        throw std::runtime_error("Abbruch beim Ersetzen");
+    });
+    const TRun restore = run(m_main.get(), TDlgBackupRestore::Mode::Restore, file);
+    dmMain().SetRestoreStepHook({});
+    m_main->AfterRestore();
+    QVERIFY(!restore.succeeded);
+    QVERIFY2(restore.error.contains("Die bisherige Datenbank ist auf dem Server als " + m_params.path +
+                                    ".vor-wiederherstellung-"),
+             qPrintable(restore.error));
+    QVERIFY2(restore.interrupted.contains("wurde unterbrochen"), qPrintable(restore.interrupted));
+    QVERIFY2(dmMain().IsConnected(), qPrintable(restore.error));
+    QCOMPARE(test::tableSizes(dmMain().Database()), before);
+    QVERIFY(!QFile::exists(dmMain().RestoreJournalPath()));
+    QCOMPARE(QDir(m_server.dataDir).entryList({QFileInfo(m_params.path).fileName() + ".*"}, QDir::Files),
+             QStringList());
   }
 
   // Another workstation still works on the database: the restore fails with
