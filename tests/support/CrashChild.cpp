@@ -4,7 +4,22 @@
 //
 //   velmora_crash_child backup  <step> <backup file> <database> [<server> <user> <password>]
 //   velmora_crash_child restore <step> <backup file> <database> <journal> [<server> <user> <password>]
+//   velmora_crash_child klient  saved <database>     a new client with two studies and a new place, before the commit
+//   velmora_crash_child matrix  saved <database> <group>   every cell of the group's attendance matrix, before the
+//   commit velmora_crash_child wizard  <n> <database>       the deletion wizard deletes the clients before 2021, at the
+//   n-th velmora_crash_child hebewerk <line> <settings folder>  the update utility, reporting the log line when it
+//   comes
+#include "BusinessObjects/BOAnwender.h"
+#include "BusinessObjects/BOGruppe.h"
+#include "BusinessObjects/BOKataloge.h"
+#include "BusinessObjects/BOKlient.h"
 #include "Framework/DMMain.h"
+#include "Framework/DatabaseLayer.h"
+#include "Framework/Loeschassistent.h"
+#include "Hebewerk/DMHebewerk.h"
+#include "Hebewerk/Updater.h"
+#include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Firebird/FbTransaction.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -56,6 +71,71 @@ int main(int argc, char* argv[])
       dm.SetRestoreJournalPath(args.value(5));
       dm.Connect();
       dm.MakeRestore(backup, msgs);
+    } else if (mode == QLatin1String("klient") || mode == QLatin1String("matrix") || mode == QLatin1String("wizard")) {
+      dm.SetDBPath(args.value(3));
+      dm.SetDBUsername(QStringLiteral("SYSDBA"));
+      dm.Connect();
+      TDatabaseLayerIBX layer;
+      layer.SetDMMain(&dm);
+      layer.SetKlientNurAlsNummer(false);
+      RegisterDataModules(layer);
+      if (mode == QLatin1String("klient")) {
+        layer.Execute([&] {
+          TBOOrt ort;
+          ort.Name = QStringLiteral("Neustadt");
+          ort.PLZ = QStringLiteral("9999");
+          ort.PosInList = 99;
+          layer.Save(ort);
+          TBOKlientFull k(QDate(2025, 3, 12));
+          k.Nachname = QStringLiteral("Absturz");
+          k.Nummer = QStringLiteral("2025/99");
+          k.OrtId = ort.Id();
+          for (int richtung : {1, 2}) {
+            auto st = std::make_unique<TBOGewaehltesStudium>();
+            st->StudienrichtungId = richtung;
+            st->IstHauptfach = richtung == 1;
+            k.AddStudium(std::move(st));
+          }
+          layer.Save(k);
+          waitToBeKilled(step);
+        });
+      } else if (mode == QLatin1String("matrix")) {
+        TBOGruppeKontaktListe marks;
+        {
+          fb::Transaction t(dm.Database());
+          t.start();
+          fb::Query q(t, QStringLiteral("select T.Id, K.KlientId from GruppeTermin T join GruppeKlient K on "
+                                        "K.GruppeInformationId = T.GruppeInformationId where T.GruppeInformationId "
+                                        "= :Id order by 1, 2"));
+          q.setInt(QStringLiteral("Id"), args.value(4).toInt());
+          for (q.open(); !q.eof(); q.next())
+            marks.AddKontakt(q.field(0).asInt(), q.field(1).asInt());
+          t.commit();
+        }
+        layer.Execute([&] {
+          layer.Save(marks);
+          waitToBeKilled(step);
+        });
+      } else {
+        TBOAnwender admin;
+        admin.SetId(1);
+        TBOList found;
+        using namespace loeschassistent;
+        Suchen(layer, TKategorie::Klienten, {QDate(2021, 1, 1), {}, {}, {}}, &admin, found);
+        QList<TBOBase*> all;
+        for (int i = 0; i < found.Count(); ++i)
+          all << static_cast<TBOBase*>(found.Items(i));
+        Ausfuehren(layer, TKategorie::Klienten, TAktion::Loeschen, all, [&](int done) {
+          if (found.Count() - done == step.toInt())
+            waitToBeKilled(step);
+        });
+      }
+    } else if (mode == QLatin1String("hebewerk")) {
+      hebewerk::TDMBase db;
+      hebewerk::TUpdater(db, args.value(3), [&](const QString& line) {
+        if (line == step)
+          std::cout << "STEP " << step.toStdString() << std::endl;
+      }).Run();
     } else {
       std::cerr << "unknown mode" << std::endl;
       return 2;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -13,8 +14,9 @@
 namespace test {
 
 // Starts velmora_crash_child with args and kills it as soon as it reports the
-// step; returns what it printed (empty when it was killed at the step).
-inline QString killAtStep(const QStringList& args, const QString& step, int timeoutMs = 120000)
+// step (or delayMs after, for a child that goes on working); returns what it
+// printed (empty when it was killed at the step).
+inline QString killAtStep(const QStringList& args, const QString& step, int delayMs = 0, int timeoutMs = 120000)
 {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -28,6 +30,8 @@ inline QString killAtStep(const QStringList& args, const QString& step, int time
     child.waitForReadyRead(200);
     out += child.readAllStandardOutput();
     if (out.contains("STEP " + step.toUtf8() + "\n")) {
+      if (delayMs > 0)
+        QThread::msleep(delayMs);
       ::kill(pid_t(child.processId()), SIGKILL);
       child.waitForFinished();
       return QString();
