@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 // A program user (table Anwender). Id -1: nobody is logged in.
 class TBOAnwender : public TBONamed {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Framework/DataObject.h"
-#include "Framework/RightCodes.h"
+#include "Framework/Base/DataObject.h"
+#include "Framework/Base/RightCodes.h"
 
 // One granted right of a user; rights have no key of their own (Id 0).
 class TBOBerechtigung : public TBOBase {

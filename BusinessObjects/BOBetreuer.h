@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 // A counsellor: the staff member to whom work is attributed.
 class TBOBetreuer : public TBONamed {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 // One row of VersionInfo.
 class TBODataVersion : public TBOBase {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 // One counselling appointment with one client: who counselled, when, for how
 // many units, on which topic, in which kind of counselling and appointment,

@@ -1,6 +1,6 @@
 #include "BusinessObjects/BOGruppe.h"
 
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 QString GruppeTerminName(const QString& kurzbezeichnung, int nummer, const QDate& datum)
 {

@@ -3,7 +3,7 @@
 // Group work: a group with its dates and participants, and the attendance of
 // a participant at a date.
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 #include <QDate>
 

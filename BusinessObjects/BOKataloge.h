@@ -3,7 +3,7 @@
 // The named catalogues: every entry has a key, a name and a list position;
 // some carry a few fields of their own.
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 class TBOBeratungsart : public TBONamed {
   VELMORA_DATA_CLASS(TBOBeratungsart, TBONamed, "BOKataloge")

@@ -4,7 +4,7 @@
 // row, the short form of the contact screens, its sessions, and the small rows
 // of the pick lists and checks built from clients.
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 #include <QChar>
 #include <array>

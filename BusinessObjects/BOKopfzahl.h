@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 // An anonymous entry of the outreach work: how many people of each sex came,
 // their typical age and the kind of counselling. No person is recorded; the

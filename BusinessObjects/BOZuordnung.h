@@ -3,7 +3,7 @@
 // Alternative groupings of the fields of study: a named grouping and its
 // ordered categories, for evaluations by units of the centre's own choosing.
 
-#include "Framework/DataObject.h"
+#include "Framework/Base/DataObject.h"
 
 class TBOAlternativeZuordnung : public TBONamed {
   VELMORA_DATA_CLASS(TBOAlternativeZuordnung, TBONamed, "BOZuordnung")

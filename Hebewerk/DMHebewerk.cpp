@@ -1,6 +1,6 @@
 #include "Hebewerk/DMHebewerk.h"
 
-#include "Framework/TransactionGuard.h"
+#include "Framework/Base/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 

@@ -1,8 +1,8 @@
 #include "Hebewerk/Updater.h"
 
-#include "Framework/PasswordHash.h"
-#include "Framework/SharedSettings.h"
-#include "Framework/TransactionGuard.h"
+#include "Framework/Base/PasswordHash.h"
+#include "Framework/Base/SharedSettings.h"
+#include "Framework/Base/TransactionGuard.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 

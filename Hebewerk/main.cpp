@@ -1,5 +1,5 @@
-#include "Framework/SettingsFolder.h"
-#include "Framework/SignalHandling.h"
+#include "Framework/Base/SettingsFolder.h"
+#include "Framework/Base/SignalHandling.h"
 #include "Hebewerk/DlgHebewerk.h"
 
 #include <QApplication>

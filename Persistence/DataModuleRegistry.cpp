@@ -10,7 +10,7 @@
 #include "BusinessObjects/BOVeranstaltung.h"
 #include "BusinessObjects/BOWorkshop.h"
 #include "BusinessObjects/BOZuordnung.h"
-#include "Framework/DatabaseLayer.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/DatamoduleAnwender.h"
 #include "Persistence/DatamoduleBetreuer.h"
 #include "Persistence/DatamoduleEinzelkontakt.h"

@@ -2,10 +2,10 @@
 
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOBerechtigung.h"
-#include "Framework/DMMain.h"
-#include "Framework/Exceptions.h"
-#include "Framework/PasswordHash.h"
-#include "Framework/RightCodes.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/PasswordHash.h"
+#include "Framework/Base/RightCodes.h"
+#include "Persistence/DMMain.h"
 
 namespace {
 // The statements that fill screens do not read the password hash.

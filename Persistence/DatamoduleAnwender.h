@@ -2,7 +2,7 @@
 
 // Users, their rights and the granting of rights.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 class TBOBerechtigungList;
 

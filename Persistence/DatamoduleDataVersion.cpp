@@ -1,7 +1,7 @@
 #include "Persistence/DatamoduleDataVersion.h"
 
 #include "BusinessObjects/BODataVersion.h"
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 namespace {
 [[noreturn]] void notImplemented(const char* operation)

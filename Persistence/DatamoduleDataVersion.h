@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // The version rows; read only.
 class TDMDataVersion : public TDMBaseBO {

@@ -2,8 +2,8 @@
 
 #include "BusinessObjects/BOEinzelkontakt.h"
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/Exceptions.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/KlientFilters.h"
 
 namespace {
 

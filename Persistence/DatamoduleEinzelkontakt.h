@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // Single contacts (table Einzelkontakt), read joined with counsellor, topic,
 // kind of counselling, client and kind of appointment: a contact whose

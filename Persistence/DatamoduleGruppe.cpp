@@ -3,10 +3,10 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/DMMain.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GruppeFilters.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/GruppeFilters.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Persistence/DMMain.h"
 
 namespace {
 

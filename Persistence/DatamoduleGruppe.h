@@ -2,7 +2,7 @@
 
 // Data modules of group work: groups, their dates, participants and attendance.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // The dates of groups. A date takes its attendance with it when deleted.
 class TDMGruppeTermin : public TDMNamed {

@@ -1,7 +1,7 @@
 #include "Persistence/DatamoduleKataloge.h"
 
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 // ---------------------------------------------------------------------------
 // TDMCatalogue

@@ -2,7 +2,7 @@
 
 // Data modules of the named catalogues.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 #include <vector>
 

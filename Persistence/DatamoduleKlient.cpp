@@ -2,9 +2,9 @@
 
 #include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/DMMain.h"
-#include "Framework/Exceptions.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Persistence/DMMain.h"
 
 #include <QHash>
 #include <QStringList>

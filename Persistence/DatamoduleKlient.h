@@ -3,7 +3,7 @@
 // Data modules of the client: the full record with its studies, the list row,
 // the short form, and the enumerations built from clients.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // The fields of study a client has chosen; the client modules own one each and
 // store the studies in the client's own transaction.

@@ -2,7 +2,7 @@
 
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 namespace {
 

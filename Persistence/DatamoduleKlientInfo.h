@@ -3,7 +3,7 @@
 // Read-only data modules around a client: its sessions, the topics of its
 // single sessions, and the pick lists of values typed before.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // Every session of a client, single and in groups. A user who may see only
 // the own contacts sees only the sessions of the counsellor acted as.

@@ -1,8 +1,8 @@
 #include "Persistence/DatamoduleKopfzahl.h"
 
 #include "BusinessObjects/BOKopfzahl.h"
-#include "Framework/Exceptions.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/KlientFilters.h"
 
 void TDMKopfzahlKontakt::RequireNotNegative(int value, const QString& field)
 {

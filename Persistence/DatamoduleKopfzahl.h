@@ -3,7 +3,7 @@
 // What the data modules of workshops, events and the study checker share:
 // the head counts of an entry and the named, counsellor-bound dates.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // Entries with four head counts by sex, a typical age and a kind of
 // counselling, read and written through their updatable view. Negative

@@ -1,8 +1,8 @@
 #include "Persistence/DatamoduleStudienChecker.h"
 
 #include "BusinessObjects/BOStudienChecker.h"
-#include "Framework/Exceptions.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/KlientFilters.h"
 
 TDMStudienChecker::TDMStudienChecker()
 {

@@ -1,7 +1,7 @@
 #include "Persistence/DatamoduleZuordnung.h"
 
 #include "BusinessObjects/BOZuordnung.h"
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 // ---------------------------------------------------------------------------
 // AlternativeZuordnung

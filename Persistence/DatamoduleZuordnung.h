@@ -3,7 +3,7 @@
 // Where the fields of study belong: their group, their faculty and their
 // categories in the alternative groupings, and the groupings themselves.
 
-#include "Framework/DMBase.h"
+#include "Persistence/DMBase.h"
 
 // A named alternative grouping. Deleting one deletes its categories and their
 // assignments with it: nothing else reads them.

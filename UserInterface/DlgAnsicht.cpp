@@ -1,7 +1,7 @@
 #include "UserInterface/DlgAnsicht.h"
 
-#include "Framework/DatabaseLayer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // one catalogue entry (a counsellor, a topic, a kind of counselling), to be
 // corrected or deleted without opening the client. A view never creates one.
 
-#include "Framework/DlgGridBase.h"
-#include "Framework/EditingHelpers.h"
+#include "Framework/Screens/DlgGridBase.h"
+#include "Framework/Screens/EditingHelpers.h"
 
 #include <memory>
 

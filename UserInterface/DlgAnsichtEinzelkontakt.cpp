@@ -4,8 +4,8 @@
 #include "BusinessObjects/BOEinzelkontakt.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgKlientListe.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "UserInterface/DlgAuswertungAction.h"
 
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 #include "Server/Host/ComponentRegistry.h"
 
 #include <QCoreApplication>

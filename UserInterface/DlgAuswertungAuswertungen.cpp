@@ -1,8 +1,8 @@
 #include "UserInterface/DlgAuswertungAuswertungen.h"
 
-#include "Framework/DlgMain.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Interfaces/ZAL3Evaluator_TLB.h"
 #include "Server/Runtime/ZAL3Qt.h"

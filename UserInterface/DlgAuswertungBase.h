@@ -3,7 +3,7 @@
 // What the pages of the evaluation wizard share: the page base and the pair of
 // list boxes between which entries move.
 
-#include "Framework/DlgBase.h"
+#include "Framework/Screens/DlgBase.h"
 
 class QListWidget;
 class QListWidgetItem;

@@ -2,11 +2,11 @@
 
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Exceptions.h"
-#include "Framework/Filters.h"
-#include "Framework/GlobalState.h"
-#include "Framework/StringList.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/Filters.h"
+#include "Framework/Base/StringList.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

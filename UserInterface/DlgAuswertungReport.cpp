@@ -1,7 +1,7 @@
 #include "UserInterface/DlgAuswertungReport.h"
 
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Interfaces/ZAL3Report_TLB.h"
 #include "Server/Runtime/ZAL3Qt.h"

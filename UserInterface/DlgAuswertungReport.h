@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/EditingHelpers.h"
+#include "Framework/Screens/EditingHelpers.h"
 #include "UserInterface/DlgAuswertungBase.h"
 
 #include <QDate>

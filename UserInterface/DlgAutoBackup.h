@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DlgBase.h"
+#include "Framework/Screens/DlgBase.h"
 
 #include <QStringList>
 

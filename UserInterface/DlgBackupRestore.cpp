@@ -1,9 +1,9 @@
 #include "UserInterface/DlgBackupRestore.h"
 
-#include "Framework/DMMain.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
-#include "Framework/RestorePrompt.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Framework/Screens/RestorePrompt.h"
+#include "Persistence/DMMain.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

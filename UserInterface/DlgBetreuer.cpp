@@ -2,7 +2,7 @@
 
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

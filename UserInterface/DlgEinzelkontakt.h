@@ -4,7 +4,7 @@
 // single contacts and the editor of one contact, and the printed contact record.
 
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/EditingHelpers.h"
+#include "Framework/Screens/EditingHelpers.h"
 #include "UserInterface/DlgOutreach.h"
 
 #include <QPointer>

@@ -5,9 +5,9 @@
 // the group itself, its dates and its participants.
 
 #include "BusinessObjects/BOGruppe.h"
-#include "Framework/DlgBase.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/Filters.h"
+#include "Framework/Base/Filters.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Framework/Screens/EditingHelpers.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>

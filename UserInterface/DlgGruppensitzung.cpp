@@ -4,11 +4,11 @@
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
-#include "Framework/GruppeFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/GruppeFilters.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgGruppeMatrix.h"
 
 #include <QComboBox>

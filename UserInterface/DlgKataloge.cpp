@@ -1,8 +1,8 @@
 #include "UserInterface/DlgKataloge.h"
 
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/EditingHelpers.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QCheckBox>
 #include <QCollator>

@@ -3,7 +3,7 @@
 // The master-data screens of the named catalogues. Each names its class,
 // columns, texts and detail; the rest is the catalogue screen framework.
 
-#include "Framework/DlgGridBase.h"
+#include "Framework/Screens/DlgGridBase.h"
 
 class QCheckBox;
 class QLabel;

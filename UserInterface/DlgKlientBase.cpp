@@ -1,8 +1,8 @@
 #include "UserInterface/DlgKlientBase.h"
 
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/GlobalState.h"
 
 #include <QComboBox>
 #include <QEvent>

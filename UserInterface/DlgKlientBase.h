@@ -3,8 +3,8 @@
 // What every dialog that creates or edits one client offers, and the pages of
 // the client's master data.
 
-#include "Framework/DlgBase.h"
-#include "Framework/EditingHelpers.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Framework/Screens/EditingHelpers.h"
 
 #include <QPlainTextEdit>
 #include <functional>

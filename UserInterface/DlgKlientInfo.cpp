@@ -1,10 +1,10 @@
 #include "UserInterface/DlgKlientInfo.h"
 
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgSearchFilter.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/DlgSearchFilter.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgKataloge.h"
 #include "UserInterface/KlientenStammblatt.h"
 

@@ -3,7 +3,7 @@
 // The pages "Studium", "Sonstiges" and "Sitzungen" of the client's master data.
 
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/StringList.h"
+#include "Framework/Base/StringList.h"
 #include "UserInterface/DlgKlientBase.h"
 
 #include <vector>

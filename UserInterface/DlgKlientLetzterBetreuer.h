@@ -3,8 +3,8 @@
 // "Klientenauswahl nach letztem Betreuer": an active client found by name and
 // by the counsellor of the latest single session.
 
-#include "Framework/DlgBase.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Framework/Screens/DlgBase.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,10 +1,10 @@
 #include "UserInterface/DlgKlientListe.h"
 
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/GlobalState.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgKlientBase.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 

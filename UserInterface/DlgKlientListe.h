@@ -4,7 +4,7 @@
 // types into the masks; and "Klientensuche", finding a client by a part of a name.
 
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/DlgBase.h"
+#include "Framework/Screens/DlgBase.h"
 
 #include <QAbstractTableModel>
 #include <vector>

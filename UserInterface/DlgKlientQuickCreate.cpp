@@ -3,11 +3,11 @@
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgSearchFilter.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Framework/Screens/DlgSearchFilter.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgKataloge.h"
 
 #include <QApplication>

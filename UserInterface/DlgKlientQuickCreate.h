@@ -5,7 +5,7 @@
 // short dialog creates the client ("Schnellanlage eines Klienten") or the full one does.
 
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/StringList.h"
+#include "Framework/Base/StringList.h"
 #include "UserInterface/DlgKlientBase.h"
 
 class QCheckBox;

@@ -1,8 +1,8 @@
 #include "UserInterface/DlgKontrolle.h"
 
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 
 #include <QAction>

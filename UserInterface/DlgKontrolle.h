@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Framework/DataObject.h"
-#include "Framework/DlgBase.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/DataObject.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Framework/Screens/EditingHelpers.h"
 
 #include <QList>
 #include <QPointer>

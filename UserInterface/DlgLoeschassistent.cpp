@@ -1,8 +1,8 @@
 #include "UserInterface/DlgLoeschassistent.h"
 
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

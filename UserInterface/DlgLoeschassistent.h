@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Framework/DataObject.h"
-#include "Framework/DlgBase.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/Loeschassistent.h"
+#include "Framework/Base/DataObject.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Persistence/Loeschassistent.h"
 
 #include <QListWidget>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "UserInterface/DlgMultiSitzung.h"
 
-#include "Framework/EditingHelpers.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Framework/Screens/GlobalState.h"
 
 #include <QTabBar>
 #include <QToolTip>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Framework/DlgBase.h"
-#include "Framework/PageController.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Framework/Screens/PageController.h"
 
 class QTabBar;
 

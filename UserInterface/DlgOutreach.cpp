@@ -1,9 +1,9 @@
 #include "UserInterface/DlgOutreach.h"
 
 #include "BusinessObjects/BOKopfzahl.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // head-count entries with their columns and exports, the selector of named
 // dates with its activity tabs, and the entry detail with its number fields.
 
-#include "Framework/DlgGridBase.h"
+#include "Framework/Screens/DlgGridBase.h"
 
 #include <QHash>
 #include <QVariant>

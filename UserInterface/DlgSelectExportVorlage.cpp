@@ -1,6 +1,6 @@
 #include "UserInterface/DlgSelectExportVorlage.h"
 
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 #include <QCollator>
 #include <QDesktopServices>

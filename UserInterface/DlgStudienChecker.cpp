@@ -3,11 +3,11 @@
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOStudienChecker.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/Exceptions.h"
-#include "Framework/Filters.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/Filters.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QComboBox>
 #include <QLabel>

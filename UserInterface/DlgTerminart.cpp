@@ -1,7 +1,7 @@
 #include "UserInterface/DlgTerminart.h"
 
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

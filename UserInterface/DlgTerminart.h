@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Framework/DlgGridBase.h"
+#include "Framework/Screens/DlgGridBase.h"
 
 class QCheckBox;
 

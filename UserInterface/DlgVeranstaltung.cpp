@@ -3,9 +3,9 @@
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOVeranstaltung.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgDetailContainer.h"
-#include "Framework/EditingHelpers.h"
+#include "Framework/Screens/DlgDetailContainer.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

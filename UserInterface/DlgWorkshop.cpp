@@ -3,10 +3,10 @@
 #include "BusinessObjects/BOBetreuer.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOWorkshop.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgDetailContainer.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/DlgDetailContainer.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "UserInterface/DlgZuordnungStudienrichtung.h"
 
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/EditingHelpers.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/EditingHelpers.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DatabaseLayer.h"
 #include "UserInterface/DlgKataloge.h"
 
 #include <QAction>

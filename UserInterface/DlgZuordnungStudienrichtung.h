@@ -5,9 +5,9 @@
 // clicks or drag and drop; the groupings and their categories are kept here too.
 
 #include "BusinessObjects/BOZuordnung.h"
-#include "Framework/DMBase.h"
-#include "Framework/DlgBase.h"
-#include "Framework/StringList.h"
+#include "Framework/Base/StringList.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Persistence/DMBase.h"
 
 #include <QKeySequence>
 #include <QTimer>

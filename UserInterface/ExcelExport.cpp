@@ -1,6 +1,6 @@
 #include "UserInterface/ExcelExport.h"
 
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "UserInterface/ExportVorlagen.h"
 
-#include "Framework/Exceptions.h"
-#include "Framework/SettingsFolder.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/SettingsFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "UserInterface/Gruppenliste.h"
 
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/GlobalState.h"
 #include "UserInterface/DlgSelectExportVorlage.h"
 #include "UserInterface/ExcelExport.h"
 #include "UserInterface/ExportVorlagen.h"

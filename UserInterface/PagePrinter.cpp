@@ -1,6 +1,6 @@
 #include "UserInterface/PagePrinter.h"
 
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
 
 #include <QDate>
 #include <QFontMetrics>

@@ -3,13 +3,13 @@
 // one, says what happened and offers the way on. Killed in the middle of a
 // unit of ordinary work or of an update, the database validates and holds all
 // or nothing of it.
-#include "Framework/BackupRestore.h"
-#include "Framework/DMMain.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
-#include "Framework/SharedSettings.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Base/SharedSettings.h"
+#include "Framework/Screens/GlobalState.h"
 #include "Hebewerk/DMHebewerk.h"
 #include "Hebewerk/Updater.h"
+#include "Persistence/BackupRestore.h"
+#include "Persistence/DMMain.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbScript.h"
 #include "Persistence/Firebird/FbTransaction.h"

@@ -2,13 +2,13 @@
 // computer (the test server): the next start opens the old or the new
 // database, never a broken one, says where the safety backup lies and offers
 // the way on.
-#include "Framework/BackupRestore.h"
-#include "Framework/DMMain.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/BackupRestore.h"
+#include "Persistence/DMMain.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "support/CrashChild.h"
 #include "support/GuiHelpers.h"
 #include "support/ProgramDatabase.h"

@@ -1,8 +1,8 @@
-#include "Framework/Broadcaster.h"
-#include "Framework/DataObject.h"
-#include "Framework/Exceptions.h"
-#include "Framework/Filters.h"
-#include "Framework/PerformanceMonitor.h"
+#include "Framework/Base/Broadcaster.h"
+#include "Framework/Base/DataObject.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/Filters.h"
+#include "Framework/Base/PerformanceMonitor.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // The main window against a database on another computer (the test server).
-#include "Framework/DMMain.h"
-#include "Framework/DlgDBConfig.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
-#include "Framework/IniFile.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Framework/App/DlgDBConfig.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Base/IniFile.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
 #include "Persistence/Firebird/FbError.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "support/GuiHelpers.h"
 #include "support/TestDatabase.h"
 

@@ -1,6 +1,6 @@
-#include "Framework/DlgBase.h"
-#include "Framework/GlobalState.h"
-#include "Framework/PositionManager.h"
+#include "Framework/Screens/DlgBase.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Framework/Screens/PositionManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

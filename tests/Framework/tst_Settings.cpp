@@ -1,7 +1,7 @@
-#include "Framework/CredentialCoding.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
-#include "Framework/IniFile.h"
+#include "Framework/Base/CredentialCoding.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/IniFile.h"
+#include "Framework/Screens/GlobalState.h"
 
 #include <QFile>
 #include <QSaveFile>

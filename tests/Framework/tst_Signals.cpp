@@ -1,6 +1,6 @@
 // Both programs end cleanly on SIGTERM and SIGINT, also while a start-up
 // dialog waits for an answer, and leave their database usable.
-#include "Framework/IniFile.h"
+#include "Framework/Base/IniFile.h"
 #include "Persistence/Firebird/FbDatabase.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"

@@ -4,9 +4,9 @@
 // the own contacts reads of them.
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOEinzelkontakt.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

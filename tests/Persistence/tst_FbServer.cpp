@@ -1,11 +1,11 @@
 // Several workstations on one Firebird server: runs against the server that the
 // test fixture starts on a loopback port (tools/fbserver.sh).
-#include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbDatabase.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbServices.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

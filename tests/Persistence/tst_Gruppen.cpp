@@ -5,10 +5,10 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GruppeFilters.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/GruppeFilters.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

@@ -5,9 +5,9 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOKlient.h"
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/KlientFilters.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbError.h"
 #include "support/TestDatabase.h"
 

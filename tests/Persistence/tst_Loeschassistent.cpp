@@ -4,12 +4,12 @@
 // attendance along, and a group set inactive keeps them.
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOGruppe.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Exceptions.h"
-#include "Framework/Loeschassistent.h"
+#include "Framework/Base/Exceptions.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Loeschassistent.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

@@ -5,9 +5,9 @@
 #include "BusinessObjects/BOStudienChecker.h"
 #include "BusinessObjects/BOVeranstaltung.h"
 #include "BusinessObjects/BOWorkshop.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Exceptions.h"
+#include "Framework/Base/Exceptions.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

@@ -1,11 +1,11 @@
 // Checks a database made by the program's creation function against the
 // system tables and exercises the logic the database itself carries.
-#include "Framework/RightCodes.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Framework/Base/RightCodes.h"
 #include "Persistence/Firebird/FbDatabase.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

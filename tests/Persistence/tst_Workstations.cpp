@@ -4,13 +4,13 @@
 // row the other holds answers within the lock timeout, and an outage of the
 // server is survived by reconnecting.
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Exceptions.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Framework/Base/Exceptions.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // Registering the modules of the module folder, finding classes by category,
 // creating them by class identifier, and refusing modules that are not ours.
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Interfaces/ZAL3Report_TLB.h"
 #include "Server/Runtime/ZAL3Qt.h"

@@ -2,13 +2,13 @@
 // with the real evaluation, connection and report modules: runs into both
 // report generators with filters, a failing evaluation, selection files, and
 // what the wizard refuses.
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
-#include "Framework/SharedSettings.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Base/SharedSettings.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
 #include "UserInterface/DlgAuswertungAction.h"

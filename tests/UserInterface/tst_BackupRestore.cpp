@@ -1,11 +1,11 @@
 // Backup and restore from the main window's menu over a real embedded
 // database (offscreen), with an administrator logged in.
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbServices.h"
 #include "UserInterface/DlgBackupRestore.h"

@@ -4,11 +4,11 @@
 // between the lists by button, double-click and drag and drop only to the
 // other list, and a run that fails in its middle leaves the list as full as
 // the database.
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
 #include "UserInterface/DlgLoeschassistent.h"

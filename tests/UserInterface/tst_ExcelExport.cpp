@@ -1,7 +1,7 @@
 // The spreadsheet exports: filled templates read back with an independent
 // reader (openpyxl), the template chooser offscreen, the built-in templates.
-#include "Framework/Exceptions.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Base/Exceptions.h"
+#include "Framework/Screens/GlobalState.h"
 #include "UserInterface/DlgSelectExportVorlage.h"
 #include "UserInterface/ExcelExport.h"
 #include "UserInterface/ExportVorlagen.h"

@@ -2,9 +2,9 @@
 // database: the attendance matrix with its panel, the dates by leader and the
 // overview.
 #include "BusinessObjects/BOGruppe.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "UserInterface/DlgGruppeMatrix.h"
 #include "UserInterface/DlgGruppensitzung.h"

@@ -4,11 +4,11 @@
 // ticked, the page closed and opened again, one date and then the group
 // deleted, and nothing of it left in the clients' session lists.
 #include "BusinessObjects/BOGruppe.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "UserInterface/DlgGruppeMatrix.h"
 #include "UserInterface/DlgGruppensitzung.h"

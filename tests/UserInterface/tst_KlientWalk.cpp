@@ -4,11 +4,11 @@
 // the client leave and come back without a second record, fills the whole
 // record from the client list and finds everything again; then records the
 // client's first session and finds and prints it.
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "UserInterface/DlgAnsichtEinzelkontakt.h"
 #include "UserInterface/DlgBetreuer.h"

@@ -3,11 +3,11 @@
 // it and nothing else, its clients open where they are corrected, the copy
 // escapes what a spreadsheet or a web page would misread, and without a user
 // no check is offered.
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
-#include "Framework/GlobalState.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "UserInterface/DlgKlientStammdaten.h"
 #include "UserInterface/DlgKontrolle.h"

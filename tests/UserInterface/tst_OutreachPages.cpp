@@ -1,9 +1,9 @@
 // The pages of workshops, events and the study checker as a user works with
 // them, offscreen over a real embedded database.
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/DlgDetailContainer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/DlgDetailContainer.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "UserInterface/DlgGruppensitzung.h"
 #include "UserInterface/DlgStudienChecker.h"

@@ -2,9 +2,9 @@
 // study placed into groups, faculties and alternative categories, moved by
 // drag and drop, the groupings and their categories, and the field-of-study
 // evaluation reading what the screen assigned.
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
 #include "Server/Host/ComponentRegistry.h"

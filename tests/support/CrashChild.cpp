@@ -13,13 +13,13 @@
 #include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKataloge.h"
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/Loeschassistent.h"
 #include "Hebewerk/DMHebewerk.h"
 #include "Hebewerk/Updater.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Loeschassistent.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // The program's main window as its first user meets it: the login dialog
 // answered as the first administrator of a fresh database.
 
-#include "Framework/DlgLogIn.h"
-#include "Framework/DlgMain.h"
+#include "Framework/App/DlgLogIn.h"
+#include "Framework/App/DlgMain.h"
 #include "support/GuiHelpers.h"
 
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // Statements against the database the program under test is connected to, in
 // a transaction of their own: for planting records and reading them back.
 
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/GlobalState.h"
+#include "Framework/Screens/GlobalState.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
 
 #include <QString>

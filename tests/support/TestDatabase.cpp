@@ -1,9 +1,9 @@
 #include "support/TestDatabase.h"
 
-#include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 
 #include <QFile>
 #include <QFileInfo>

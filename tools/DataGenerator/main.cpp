@@ -1,6 +1,6 @@
 // velmora_datagen: fills a Velmora database with synthetic data of a given size.
-#include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbError.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "tools/DataGenerator/DataGenerator.h"
 
 #include <QCommandLineParser>

@@ -6,9 +6,9 @@
 // figures of the reports match the baseline; keeps the two report files.
 //
 //   evaluation_benchmark [--clients N] [--sessions N] [--database F] [--reports DIR] [--verlauf]
-#include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Host/EvaluationRun.h"
 #include "Server/Interfaces/ZAL3ReportHeading_TLB.h"

@@ -3,11 +3,11 @@
 // through fb::Query (fields by name) and once through a minimal loop over the
 // client API on the same statement, converting the same values. Prints the
 // best time of several alternating rounds for each and their ratio.
-#include "Persistence/DatabaseCreator.h"
 #include "Persistence/Firebird/FbDatabase.h"
 #include "Persistence/Firebird/FbEnvironment.h"
 #include "Persistence/Firebird/FbQuery.h"
 #include "Persistence/Firebird/FbTransaction.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 
 #include <firebird/Interface.h>
 

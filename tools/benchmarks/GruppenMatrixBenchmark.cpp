@@ -9,12 +9,12 @@
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOGruppe.h"
 #include "BusinessObjects/BOKlientXHelper.h"
-#include "Framework/DMBase.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/TransactionGuard.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Framework/Base/TransactionGuard.h"
+#include "Persistence/DMBase.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -9,12 +9,12 @@
 //   klient_list_benchmark [--clients N] [--sessions N] [--database F]
 #include "BusinessObjects/BOAnwender.h"
 #include "BusinessObjects/BOKlient.h"
-#include "Framework/DMBase.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Framework/KlientFilters.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Framework/Base/KlientFilters.h"
+#include "Persistence/DMBase.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 #include "tools/DataGenerator/DataGenerator.h"
 
 #include <QCommandLineParser>

@@ -4,10 +4,10 @@
 // business objects, and the round trip of one Load. Prints the best of several
 // rounds, the ratio and the peak memory of the process.
 #include "BusinessObjects/BOKataloge.h"
-#include "Framework/DMMain.h"
-#include "Framework/DatabaseLayer.h"
-#include "Persistence/DatabaseCreator.h"
+#include "Persistence/DMMain.h"
+#include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
+#include "Persistence/Schema/DatabaseCreator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // start-up against the same file unchanged (the parsed copy is reused) and
 // changed on disk before every access (each access parses the file again, as
 // every access did before the copy was kept). Prints the times per access.
-#include "Framework/IniFile.h"
-#include "Framework/SharedSettings.h"
+#include "Framework/Base/IniFile.h"
+#include "Framework/Base/SharedSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
