@@ -18,8 +18,8 @@ namespace velmora {
 using ServiceCallback = std::function<void()>;  // after each output line and once at the end
 
 // msgs collect the service's output and end with "Fertig".
-void Backup(TDMMain& dm, const QString& backupName, QStringList& msgs, const ServiceCallback& callback);
-void Restore(TDMMain& dm, const QString& restoreName, QStringList& msgs, const ServiceCallback& callback);
+void Backup(TDMMain& dm, const QString& backupName, QStringList& msgs, const ServiceCallback& callback = {});
+void Restore(TDMMain& dm, const QString& restoreName, QStringList& msgs, const ServiceCallback& callback = {});
 
 // The suffix of a backup file that is still being written.
 inline constexpr const char* kUnfinishedBackupSuffix = ".unvollstaendig";

@@ -1,11 +1,8 @@
 #include "Persistence/DMMain.h"
 
 #include "Framework/Base/Exceptions.h"
-#include "Persistence/BackupRestore.h"
 #include "Persistence/Firebird/FbError.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QThread>
@@ -69,7 +66,7 @@ void TDMMain::SetLockTimeout(int seconds)
 void TDMMain::Disconnect()
 {
   if (m_transaction && m_transaction->isActive()) {
-    restoreCursor();
+    endBusy();
     try {
       m_transaction->rollback();
     } catch (const fb::Error&) {
@@ -122,17 +119,17 @@ void TDMMain::StartTransaction()
     }
   }
   m_rollbackActions.clear();
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    m_cursorSet = true;
+  if (m_busy) {
+    m_busy(true);
+    m_busyShown = true;
   }
 }
 
-void TDMMain::restoreCursor()
+void TDMMain::endBusy()
 {
-  if (m_cursorSet) {
-    QGuiApplication::restoreOverrideCursor();
-    m_cursorSet = false;
+  if (m_busyShown) {
+    m_busyShown = false;
+    m_busy(false);
   }
 }
 
@@ -140,7 +137,7 @@ void TDMMain::Commit()
 {
   if (!InTransaction())
     throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv"));
-  restoreCursor();
+  endBusy();
   m_transaction->commit();
   m_rollbackActions.clear();
 }
@@ -149,7 +146,7 @@ void TDMMain::Rollback()
 {
   if (!InTransaction())
     throw EPersistenceException(QStringLiteral("Keine Transaktion aktiv"));
-  restoreCursor();
+  endBusy();
   try {
     m_transaction->rollback();
   } catch (...) {
@@ -195,16 +192,6 @@ bool TDMMain::IsLocalToServer() const
   QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
   addresses += QHostInfo::fromName(hostName).addresses();
   return IsLocalServer(DBServername(), hostName, addresses);
-}
-
-void TDMMain::MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback)
-{
-  velmora::Backup(*this, backupName, msgs, callback);
-}
-
-void TDMMain::MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback)
-{
-  velmora::Restore(*this, restoreName, msgs, callback);
 }
 
 void TDMMain::RestoreStep(const QString& step)

@@ -15,7 +15,6 @@
 class TDMMain {
 public:
   using WaitFunction = std::function<void(int milliseconds)>;
-  using ServiceCallback = std::function<void()>;  // called after each output line and once at the end
 
   TDMMain();
   ~TDMMain();
@@ -61,16 +60,7 @@ public:
   bool IsLocalToServer() const;
   static bool IsLocalServer(const QString& server, const QString& hostName, const QList<QHostAddress>& ownAddresses);
 
-  // Backup into / restore from a file as the server sees it; messages collect
-  // the service's output and end with "Fertig". A backup file on this computer
-  // is readable by its owner only and has its name only once it is whole. A
-  // restore first restores the file into a probe beside the database and
-  // replaces the database only when that succeeded, so that a crash at any
-  // moment leaves the old or the new database (see velmora::Restore); it
-  // closes the program's connection for the replacement and reopens it.
-  void MakeBackup(const QString& backupName, QStringList& msgs, const ServiceCallback& callback = {});
-  void MakeRestore(const QString& restoreName, QStringList& msgs, const ServiceCallback& callback = {});
-
+  // Backup and restore (Persistence/BackupRestore.h) work on this connection.
   // Where a running restore notes its steps (in the settings folder); empty keeps no note.
   QString RestoreJournalPath() const { return m_restoreJournalPath; }
   void SetRestoreJournalPath(const QString& path) { m_restoreJournalPath = path; }
@@ -82,11 +72,14 @@ public:
   fb::Database& Database() { return m_database; }
   fb::Transaction& Transaction();
 
+  // Told when a transaction starts (true) and ends (false): the screens show a wait cursor meanwhile.
+  void SetBusyFunction(std::function<void(bool busy)> busy) { m_busy = std::move(busy); }
+
   // Tests replace the pause between start attempts.
   void SetWaitFunction(WaitFunction wait) { m_wait = std::move(wait); }
 
 private:
-  void restoreCursor();
+  void endBusy();
   void runRollbackActions();
 
   QString m_databaseName;
@@ -95,7 +88,8 @@ private:
   fb::Database m_database;
   std::unique_ptr<fb::Transaction> m_transaction;
   WaitFunction m_wait;
-  bool m_cursorSet = false;
+  std::function<void(bool)> m_busy;
+  bool m_busyShown = false;
   int m_lockTimeout = LockTimeoutSeconds;
   std::vector<std::function<void()>> m_rollbackActions;
   QString m_restoreJournalPath;

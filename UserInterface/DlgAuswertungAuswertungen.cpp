@@ -1,6 +1,5 @@
 #include "UserInterface/DlgAuswertungAuswertungen.h"
 
-#include "Framework/App/DlgMain.h"
 #include "Framework/Base/Exceptions.h"
 #include "Framework/Screens/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
@@ -168,7 +167,9 @@ void TDlgAuswertungAuswertungen::LoadAuswertungen()
   releaseAll();
   QStringList failures;
   try {
-    const TComponentRegistry registry = TDlgMain::ProgramComponentRegistry();
+    if (!m_registry)
+      throw EUserInterfaceException(QStringLiteral("Die Registrierung der Module ist nicht bekannt."));
+    const TComponentRegistry registry = m_registry();
     for (const ZGuid& clsid : registry.classesOf(CATID_ZAL3Evaluators)) {
       TAuswertung a;
       try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgAuswertungBase.h"
 
 #include <QStringList>
@@ -17,6 +18,8 @@ class TDlgAuswertungAuswertungen : public TDlgAuswertungBase {
   Q_OBJECT
 
 public:
+  // The registry the page lists its modules from (before it is first shown).
+  void SetComponentRegistry(TComponentRegistrySource source) { m_registry = std::move(source); }
   explicit TDlgAuswertungAuswertungen(QWidget* owner = nullptr);
   ~TDlgAuswertungAuswertungen() override;
 
@@ -59,6 +62,7 @@ public:
   QPushButton* btnSpeichern = nullptr;
 
 private:
+  TComponentRegistrySource m_registry;
   struct TAuswertung {
     IZAL3Evaluator* Evaluator = nullptr;  // one counted reference
     QString Description;

@@ -1,6 +1,6 @@
 #include "UserInterface/DlgAuswertungReport.h"
 
-#include "Framework/App/DlgMain.h"
+#include "Framework/Base/Exceptions.h"
 #include "Framework/Screens/GlobalState.h"
 #include "Server/Host/ComponentRegistry.h"
 #include "Server/Interfaces/ZAL3Report_TLB.h"
@@ -147,7 +147,9 @@ void TDlgAuswertungReport::LoadReports()
   releaseAll();
   QStringList failures;
   try {
-    const TComponentRegistry registry = TDlgMain::ProgramComponentRegistry();
+    if (!m_registry)
+      throw EUserInterfaceException(QStringLiteral("Die Registrierung der Module ist nicht bekannt."));
+    const TComponentRegistry registry = m_registry();
     for (const ZGuid& clsid : registry.classesOf(CATID_ZAL3Reports)) {
       TGenerator g;
       try {

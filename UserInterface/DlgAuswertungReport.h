@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Screens/EditingHelpers.h"
+#include "Server/Host/ComponentRegistry.h"
 #include "UserInterface/DlgAuswertungBase.h"
 
 #include <QDate>
@@ -18,6 +19,8 @@ class TDlgAuswertungReport : public TDlgAuswertungBase {
   Q_OBJECT
 
 public:
+  // The registry the page lists its modules from (before it is first shown).
+  void SetComponentRegistry(TComponentRegistrySource source) { m_registry = std::move(source); }
   explicit TDlgAuswertungReport(QWidget* owner = nullptr);
   ~TDlgAuswertungReport() override;
 
@@ -50,6 +53,7 @@ public:
   QLineEdit* edBis = nullptr;
 
 private:
+  TComponentRegistrySource m_registry;
   struct TGenerator {
     IZAL3Report* Report = nullptr;  // one counted reference
     QString Description;

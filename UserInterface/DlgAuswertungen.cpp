@@ -1,6 +1,5 @@
 #include "UserInterface/DlgAuswertungen.h"
 
-#include "Framework/App/DlgMain.h"
 #include "Framework/App/DlgOptions.h"
 #include "Framework/Base/Exceptions.h"
 #include "Framework/Screens/GlobalState.h"
@@ -32,6 +31,13 @@ const char* const kTitles[TDlgAuswertungen::PageCount] = {"Auswertungen auswähl
                                                           "Auswertungslauf"};
 
 }  // namespace
+
+void TDlgAuswertungen::SetComponentRegistry(const TComponentRegistrySource& source)
+{
+  m_registry = source;
+  m_auswertungen->SetComponentRegistry(source);
+  m_report->SetComponentRegistry(source);
+}
 
 TDlgAuswertungen::TDlgAuswertungen(QWidget* owner) : TDlgBase(owner)
 {
@@ -205,7 +211,9 @@ void TDlgAuswertungen::Run()
 
   TDMMain& dm = *gs.DMMain();
   const TEvaluationLogin login{dm.DBServername(), dm.DBPath(), dm.DBUsername(), dm.DBPassword()};
-  const TComponentRegistry registry = TDlgMain::ProgramComponentRegistry();
+  if (!m_registry)
+    throw EUserInterfaceException(QStringLiteral("Die Registrierung der Module ist nicht bekannt."));
+  const TComponentRegistry registry = m_registry();
   {
     m_running = true;
     QWidget* top = window();

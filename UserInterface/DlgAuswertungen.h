@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Screens/DlgBase.h"
+#include "Server/Host/ComponentRegistry.h"
 
 #include <QList>
 
@@ -35,6 +36,8 @@ public:
   };
 
   explicit TDlgAuswertungen(QWidget* owner = nullptr);
+  // The program's registry of evaluations and report generators, for the pages and the run.
+  void SetComponentRegistry(const TComponentRegistrySource& source);
 
   void LoadFromDatabase() override;
   // While a run goes on, the page may not be left.
@@ -75,4 +78,5 @@ private:
   TDlgAuswertungFilterSitzungsarten* m_sitzungsarten = nullptr;
   TDlgAuswertungAction* m_action = nullptr;
   bool m_running = false;
+  TComponentRegistrySource m_registry;
 };

@@ -3,6 +3,7 @@
 #include "Framework/Base/Exceptions.h"
 #include "Framework/Screens/GlobalState.h"
 #include "Framework/Screens/RestorePrompt.h"
+#include "Persistence/BackupRestore.h"
 #include "Persistence/DMMain.h"
 
 #include <QCloseEvent>
@@ -218,10 +219,10 @@ bool TDlgBackupRestore::Run()
   QString error;
   try {
     if (backup) {
-      dm.MakeBackup(file, m_messages, [this] { Refresh(); });
+      velmora::Backup(dm, file, m_messages, [this] { Refresh(); });
     } else {
       m_restoreStarted = true;
-      dm.MakeRestore(file, m_messages, [this] { Refresh(); });
+      velmora::Restore(dm, file, m_messages, [this] { Refresh(); });
     }
   } catch (const std::exception& e) {
     error = exceptionText(e);

@@ -13,6 +13,7 @@
 #include "Framework/Screens/EditingHelpers.h"
 #include "Framework/Screens/GlobalState.h"
 #include "Framework/Screens/RestorePrompt.h"
+#include "Persistence/BackupRestore.h"
 #include "Persistence/DMMain.h"
 #include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbError.h"
@@ -116,25 +117,45 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   m_pageController.RegisterOwner(this);
   m_pageController.RegisterDisplayArea(m_displayArea);
   m_pageController.RegisterGlobalState(m_globalState.get());
-  const QIcon infoIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
-  m_pageController.Add<TDlgProgrammInfo>(QStringLiteral("&Programminformation"), &infoIcon, velmora::Right::KeinRecht);
-  const QIcon sessionIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
-  m_pageController.Add<TDlgEinzelSitzung>(QStringLiteral("&Einzelsitzung"), &sessionIcon,
-                                          velmora::Right::Einzelsitzung);
-  const QIcon evaluationIcon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-  m_pageController.Add<TDlgAuswertungen>(QStringLiteral("&Auswertungen"), &evaluationIcon,
-                                         velmora::Right::Auswertungen);
-  const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
-  m_pageController.Add<TDlgGruppensitzung>(QStringLiteral("&Gruppensitzung"), &groupIcon,
-                                           velmora::Right::Gruppensitzung);
-  const QIcon outreachIcon = style()->standardIcon(QStyle::SP_FileDialogListView);
-  m_pageController.Add<TDlgVeranstaltungKontakt>(QStringLiteral("&Veranstaltung"), &outreachIcon,
-                                                 velmora::Right::Veranstaltung);
-  m_pageController.Add<TDlgStudienChecker>(QStringLiteral("&18plus"), &outreachIcon, velmora::Right::Achtzehnplus);
-  m_pageController.Add<TDlgWorkshopKontakt>(QStringLiteral("&Workshops"), &outreachIcon, velmora::Right::Workshops);
-  // Shown to everybody; which checks it offers depends on the rights.
-  const QIcon checkIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
-  m_pageController.Add<TDlgKontrolle>(QStringLiteral("&Kontrolle"), &checkIcon, velmora::Right::KeinRecht);
+  // The pages in the order of their tabs: name, icon, the right they need
+  // (none: shown to everybody; which checks "Kontrolle" offers depends on the
+  // rights) and how each is made.
+  const auto page = [](auto* type) -> TPageInfo::Factory {
+    using T = std::remove_pointer_t<decltype(type)>;
+    return [](QWidget* owner, QWidget* parent) -> TDlgBase* { return TDlgBase::CreateEmbedded<T>(owner, parent); };
+  };
+  struct TPageEntry {
+    QString name;
+    QStyle::StandardPixmap icon;
+    velmora::Right right;
+    TPageInfo::Factory factory;
+  };
+  const QList<TPageEntry> pages = {
+      {QStringLiteral("&Programminformation"), QStyle::SP_MessageBoxInformation, velmora::Right::KeinRecht,
+       page(static_cast<TDlgProgrammInfo*>(nullptr))},
+      {QStringLiteral("&Einzelsitzung"), QStyle::SP_FileDialogContentsView, velmora::Right::Einzelsitzung,
+       page(static_cast<TDlgEinzelSitzung*>(nullptr))},
+      {QStringLiteral("&Auswertungen"), QStyle::SP_FileDialogDetailedView, velmora::Right::Auswertungen,
+       [this](QWidget* owner, QWidget* parent) -> TDlgBase* {
+         auto* p = TDlgBase::CreateEmbedded<TDlgAuswertungen>(owner, parent);
+         p->SetComponentRegistry([this] { return componentRegistry(); });
+         return p;
+       }},
+      {QStringLiteral("&Gruppensitzung"), QStyle::SP_DirIcon, velmora::Right::Gruppensitzung,
+       page(static_cast<TDlgGruppensitzung*>(nullptr))},
+      {QStringLiteral("&Veranstaltung"), QStyle::SP_FileDialogListView, velmora::Right::Veranstaltung,
+       page(static_cast<TDlgVeranstaltungKontakt*>(nullptr))},
+      {QStringLiteral("&18plus"), QStyle::SP_FileDialogListView, velmora::Right::Achtzehnplus,
+       page(static_cast<TDlgStudienChecker*>(nullptr))},
+      {QStringLiteral("&Workshops"), QStyle::SP_FileDialogListView, velmora::Right::Workshops,
+       page(static_cast<TDlgWorkshopKontakt*>(nullptr))},
+      {QStringLiteral("&Kontrolle"), QStyle::SP_DialogApplyButton, velmora::Right::KeinRecht,
+       page(static_cast<TDlgKontrolle*>(nullptr))},
+  };
+  for (const TPageEntry& p : pages) {
+    const QIcon icon = style()->standardIcon(p.icon);
+    m_pageController.Add(p.name, p.factory, &icon, p.right);
+  }
   m_pageController.RegisterTabControl(m_pageSelector);
   connect(m_pageSelector, &QTabBar::currentChanged, this, [this](int i) { onTabChanged(i); });
 
@@ -592,7 +613,7 @@ void TDlgMain::RunAutobackup()
     window.Release();
   };
   try {
-    m_globalState->DMMain()->MakeBackup(file, log, [&window] { window.Refresh(); });
+    velmora::Backup(*m_globalState->DMMain(), file, log, [&window] { window.Refresh(); });
   } catch (const std::exception& e) {
     log << exceptionText(e);
     finish(QStringLiteral("Die Sicherung nach %1 ist fehlgeschlagen.").arg(file));

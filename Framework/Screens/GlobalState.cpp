@@ -8,6 +8,7 @@
 #include "Persistence/Firebird/FbError.h"
 
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -90,6 +91,14 @@ TGlobalState* TGlobalState::Current()
 void TGlobalState::SetDMMain(std::unique_ptr<TDMMain> dmMain)
 {
   m_dmMain = std::move(dmMain);
+  // A wait cursor while a transaction runs, where there is a screen to show it.
+  if (m_dmMain && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    m_dmMain->SetBusyFunction([](bool busy) {
+      if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+      else
+        QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 QString TGlobalState::UserFileName(const QString& loginName)

@@ -1,6 +1,6 @@
 #include "Persistence/Firebird/FbEnvironment.h"
 
-#include "Persistence/Firebird/FbStatus.h"
+#include "Persistence/Firebird/FbError.h"
 
 #include <firebird/Interface.h>
 
@@ -71,11 +71,16 @@ QString clientLibraryVersion()
 
 void shutdown()
 {
-  Status status;
+  Firebird::IStatus* status = master()->getStatus();
+  Firebird::CheckStatusWrapper wrapper(status);
   Firebird::IProvider* dispatcher = master()->getDispatcher();
-  dispatcher->shutdown(status.wrapper(), 0, fb_shutrsn_app_stopped);
+  dispatcher->shutdown(&wrapper, 0, fb_shutrsn_app_stopped);
   dispatcher->release();
-  status.check();
+  const bool failed = wrapper.getState() & Firebird::IStatus::STATE_ERRORS;
+  const Error error = failed ? Error::fromStatus(&wrapper) : Error(Error::Kind::General, QString());
+  status->dispose();
+  if (failed)
+    throw error;
 }
 
 struct KeepProgramSignalHandlers::Saved {

@@ -1,7 +1,5 @@
 #include "Persistence/Firebird/FbError.h"
 
-#include "Persistence/Firebird/FbEnvironment.h"
-
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
@@ -60,8 +58,11 @@ Error Error::fromStatus(const Firebird::IStatus* status)
       ++v;  // length, pointer
   }
 
+  // A status exists only once the environment was prepared, so the engine's
+  // master interface is asked directly.
   char buffer[2048];
-  util()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::IStatus*>(status));
+  Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(buffer, sizeof buffer,
+                                                                        const_cast<Firebird::IStatus*>(status));
   const QString engineText = QString::fromUtf8(buffer).trimmed();
 
   const Kind kind = classify(codes, engineText);

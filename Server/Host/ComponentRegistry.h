@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The program's side of the component registry: where the modules and the
 // registry file are, registering the modules of the folder, and creating a
@@ -52,3 +53,7 @@ private:
   QString m_registryFile;
   QStringList m_problems;
 };
+
+// Where a screen gets the program's registry from when it needs it: handed
+// down by the main window, so that the screens need not know it.
+using TComponentRegistrySource = std::function<TComponentRegistry()>;

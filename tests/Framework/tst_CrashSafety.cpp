@@ -157,7 +157,7 @@ private slots:
       dm.SetDBUsername("SYSDBA");
       dm.Connect();
       QStringList msgs;
-      dm.MakeBackup(backup, msgs);
+      velmora::Backup(dm, backup, msgs);
     }
     exec(db.params(), "update Thema set Name = 'alt' where Id = 500");
     configure(settings.path(), db.params());
@@ -341,7 +341,7 @@ private slots:
     dm.SetDBUsername("SYSDBA");
     dm.Connect();
     QStringList msgs;
-    dm.MakeBackup(db.folder() + "/Sicherung vom Dienstag.gbk", msgs);
+    velmora::Backup(dm, db.folder() + "/Sicherung vom Dienstag.gbk", msgs);
     QCOMPARE(msgs.last(), QString("Fertig"));
     QCOMPARE(filesIn(db.folder()), QStringList({"Sicherung vom Dienstag.gbk", QFileInfo(db.path()).fileName()}));
     QCOMPARE(QFile::permissions(db.folder() + "/Sicherung vom Dienstag.gbk") & 0x7077,

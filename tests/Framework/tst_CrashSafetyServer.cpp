@@ -150,7 +150,7 @@ private slots:
       dm.SetDBPassword(params.password);
       dm.Connect();
       QStringList msgs;
-      dm.MakeBackup(backup, msgs);
+      velmora::Backup(dm, backup, msgs);
     }
     exec(params, "update Thema set Name = 'alt' where Id = 500");
     configure(settings.path(), params);

@@ -3,6 +3,7 @@
 #include "Framework/Base/IniFile.h"
 #include "Framework/Base/TransactionGuard.h"
 #include "Framework/Screens/GlobalState.h"
+#include "Persistence/BackupRestore.h"
 #include "Persistence/DMMain.h"
 #include "Persistence/Firebird/FbError.h"
 #include "Persistence/Firebird/FbQuery.h"
@@ -245,19 +246,19 @@ private slots:
     const QString file = db.folder() + "/AUTOBACKUP 2026.12.13 - 1.gbk";  // blanks in the name
     QStringList msgs;
     int calls = 0;
-    dm.MakeBackup(file, msgs, [&] { ++calls; });
+    velmora::Backup(dm, file, msgs, [&] { ++calls; });
     QVERIFY(QFile::exists(file));
     QCOMPARE(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // client data
     QCOMPARE(msgs.last(), QString("Fertig"));
     QCOMPARE(calls, msgs.size());  // once per line and once at the end ("Fertig" is not a service line)
     QVERIFY(dm.IsConnected());
 
-    dm.MakeRestore(file, msgs, {});
+    velmora::Restore(dm, file, msgs, {});
     QCOMPARE(msgs.last(), QString("Fertig"));
     QVERIFY(dm.IsConnected());
 
     // A failed restore leaves the program connected again.
-    QVERIFY_THROWS_EXCEPTION(fb::Error, dm.MakeRestore(db.folder() + "/fehlt.gbk", msgs, {}));
+    QVERIFY_THROWS_EXCEPTION(fb::Error, velmora::Restore(dm, db.folder() + "/fehlt.gbk", msgs, {}));
     QVERIFY(dm.IsConnected());
     dm.StartTransaction();
     dm.Commit();
@@ -287,12 +288,12 @@ private slots:
 
     const QString file = db.folder() + "/Sicherung vom Montag.gbk";
     QStringList msgs;
-    dm.MakeBackup(file, msgs);
+    velmora::Backup(dm, file, msgs);
 
     TDMMain copy;
     copy.SetDBPath(db.folder() + "/kopie.fdb");
     copy.SetDBUsername("SYSDBA");
-    copy.MakeRestore(file, msgs);
+    velmora::Restore(copy, file, msgs);
     QVERIFY(copy.IsConnected());
     QCOMPARE(test::tableSizes(copy.Database()), before);
     QCOMPARE(msgs.last(), QString("Fertig"));
@@ -315,7 +316,7 @@ private slots:
     const QList<QStringList> before = test::tableSizes(dm.Database());
     const QString file = db.folder() + "/ganz.gbk";
     QStringList msgs;
-    dm.MakeBackup(file, msgs);
+    velmora::Backup(dm, file, msgs);
     QFile whole(file);
     QVERIFY(whole.open(QIODevice::ReadOnly));
     const QString half = db.folder() + "/halb.gbk";
@@ -326,7 +327,7 @@ private slots:
 
     QString error;
     try {
-      dm.MakeRestore(half, msgs);
+      velmora::Restore(dm, half, msgs);
     } catch (const fb::Error& e) {
       error = e.message();
     }
@@ -343,7 +344,7 @@ private slots:
       fb::Query(dm.Transaction(), "delete from Thema where Id = 500").execute();
       transaction.commit();
     }
-    dm.MakeRestore(file, msgs);
+    velmora::Restore(dm, file, msgs);
     QVERIFY(dm.IsConnected());
     QCOMPARE(test::tableSizes(dm.Database()), before);
     QCOMPARE(QFile::permissions(db.path()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

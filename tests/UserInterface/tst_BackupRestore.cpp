@@ -4,6 +4,7 @@
 #include "Framework/App/DlgLogIn.h"
 #include "Framework/App/DlgMain.h"
 #include "Framework/Screens/GlobalState.h"
+#include "Persistence/BackupRestore.h"
 #include "Persistence/DMMain.h"
 #include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
@@ -210,7 +211,7 @@ private slots:
     const QList<QStringList> before = test::tableSizes(dmMain().Database());
     const QString whole = m_files.filePath("ganz.gbk");
     QStringList lines;
-    dmMain().MakeBackup(whole, lines);
+    velmora::Backup(dmMain(), whole, lines);
     QFile in(whole);
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QString half = m_files.filePath("halb.gbk");

@@ -423,6 +423,7 @@ class TestLayout : public QObject {
   {
     return {name, [this, page](QWidget* owner) -> std::unique_ptr<TDlgBase> {
               auto w = TDlgBase::Create<TDlgAuswertungen>(owner);
+              w->SetComponentRegistry([] { return TDlgMain::ProgramComponentRegistry(); });
               w->PageAuswertungen()->LoadAuswertungen();
               w->PageAuswertungen()->Choose(QStringLiteral("{C8BFDA99-F76F-4B42-A580-B601EDCA3298}"));
               w->PageReport()->cbBerichtOeffnen->setChecked(false);

@@ -15,6 +15,7 @@
 #include "BusinessObjects/BOKlient.h"
 #include "Hebewerk/DMHebewerk.h"
 #include "Hebewerk/Updater.h"
+#include "Persistence/BackupRestore.h"
 #include "Persistence/DMMain.h"
 #include "Persistence/DatabaseLayer.h"
 #include "Persistence/Firebird/FbQuery.h"
@@ -65,12 +66,12 @@ int main(int argc, char* argv[])
     if (mode == QLatin1String("backup")) {
       configure(dm, args, 4, 5);
       dm.Connect();
-      dm.MakeBackup(backup, msgs);
+      velmora::Backup(dm, backup, msgs);
     } else if (mode == QLatin1String("restore")) {
       configure(dm, args, 4, 6);
       dm.SetRestoreJournalPath(args.value(5));
       dm.Connect();
-      dm.MakeRestore(backup, msgs);
+      velmora::Restore(dm, backup, msgs);
     } else if (mode == QLatin1String("klient") || mode == QLatin1String("matrix") || mode == QLatin1String("wizard")) {
       dm.SetDBPath(args.value(3));
       dm.SetDBUsername(QStringLiteral("SYSDBA"));
