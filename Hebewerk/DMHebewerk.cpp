@@ -51,9 +51,7 @@ void TDMBase::Connect()
 
 void TDMBase::Disconnect()
 {
-  if (m_transaction && m_transaction->isActive())
-    m_transaction->rollback();
-  m_transaction.reset();
+  m_transaction.reset();  // rolls back what is still open
   m_database.detach();
 }
 

@@ -65,16 +65,12 @@ void TDMMain::SetLockTimeout(int seconds)
 
 void TDMMain::Disconnect()
 {
-  if (m_transaction && m_transaction->isActive()) {
+  const bool open = InTransaction();
+  m_transaction.reset();  // rolls back what is still open; the connection goes anyway
+  if (open) {
     endBusy();
-    try {
-      m_transaction->rollback();
-    } catch (const fb::Error&) {
-      // the connection goes anyway
-    }
     runRollbackActions();
   }
-  m_transaction.reset();
   m_database.detach();
 }
 

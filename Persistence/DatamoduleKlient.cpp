@@ -5,6 +5,7 @@
 #include "Framework/Base/Exceptions.h"
 #include "Framework/Base/KlientFilters.h"
 #include "Persistence/DMMain.h"
+#include "Persistence/TableColumns.h"
 
 #include <QHash>
 #include <QStringList>
@@ -94,48 +95,51 @@ void TDMGewaehltesStudium::TransferToStrings(fb::Query&, TStringList&)
 
 namespace {
 
-// The columns of EinzelKlient besides Id, as statement parameters of the same names.
-const QStringList kKlientColumns = {
-    QStringLiteral("Sex"),
-    QStringLiteral("Geburtsdatum"),
-    QStringLiteral("AnlageDatum"),
-    QStringLiteral("Status"),
-    QStringLiteral("IstAktiv"),
-    QStringLiteral("StudiumBeginn"),
-    QStringLiteral("DefaultBetreuerId"),
-    QStringLiteral("FamilienstandId"),
-    QStringLiteral("Nummer"),
-    QStringLiteral("Nachname"),
-    QStringLiteral("Vorname"),
-    QStringLiteral("Strasse"),
-    QStringLiteral("OrtId"),
-    QStringLiteral("Staatsbuergerschaft"),
-    QStringLiteral("InBehandlungBei"),
-    QStringLiteral("InternUeberwiesenAn"),
-    QStringLiteral("ExternUeberwiesenAn"),
-    QStringLiteral("InterneGruppenTeilnahme"),
-    QStringLiteral("Rahmenbedingungen"),
-    QStringLiteral("Aufklaerung"),
-    QStringLiteral("Befunde"),
-    QStringLiteral("Medikamente"),
-    QStringLiteral("Anmerkung"),
-    QStringLiteral("Telefonnummer"),
-    QStringLiteral("EMail"),
-    QStringLiteral("Ziel"),
-    QStringLiteral("Wechsel"),
-    QStringLiteral("AlteStudien"),
-    QStringLiteral("InformationsQuelle"),
-    QStringLiteral("Pseudonym"),
-    QStringLiteral("Passwort"),
-    QStringLiteral("Hinweis"),
-};
-
-QString prefixed(const QString& prefix, const QStringList& names, const QString& separator)
+// EinzelKlient, described once: its columns besides Id, as statement
+// parameters of the same names, and the members they fill.
+const TTableColumns<TBOKlientFull>& klientColumns()
 {
-  QStringList out;
-  for (const QString& n : names)
-    out << prefix + n;
-  return out.join(separator);
+  using C = TTableColumns<TBOKlientFull>;
+  using K = TBOKlientFull;
+  static const C columns(
+      QStringLiteral("EinzelKlient"),
+      {
+          {QStringLiteral("Sex"), [](K& k, const fb::Field& f) { k.Sex = TDMBaseBO::SexFromDb(f); },
+           [](const K& k, fb::Query& q) { q.setText(QStringLiteral("Sex"), TDMBaseBO::SexToDb(k.Sex)); }},
+          C::Date("Geburtsdatum", &K::Geburtsdatum),
+          C::Date("AnlageDatum", &K::AnlageDatum),
+          {QStringLiteral("Status"), [](K& k, const fb::Field& f) { k.Status = TDMBaseBO::StatusFromDb(f); },
+           [](const K& k, fb::Query& q) { q.setText(QStringLiteral("Status"), TDMBaseBO::StatusToDb(k.Status)); }},
+          C::Bool("IstAktiv", &K::IstAktiv),
+          C::Date("StudiumBeginn", &K::Studiumbeginn),
+          C::OptionalKey("DefaultBetreuerId", &K::HauptbetreuerId),
+          C::Int("FamilienstandId", &K::FamilienstandId, 0),
+          C::Text("Nummer", &K::Nummer),
+          C::Text("Nachname", &K::Nachname),
+          C::Text("Vorname", &K::Vorname),
+          C::Text("Strasse", &K::Strasse),
+          C::OptionalKey("OrtId", &K::OrtId),
+          C::Text("Staatsbuergerschaft", &K::Staatsbuergerschaft),
+          C::Text("InBehandlungBei", &K::InBehandlungBei),
+          C::Text("InternUeberwiesenAn", &K::InternUeberwiesenAn),
+          C::Text("ExternUeberwiesenAn", &K::ExternUeberwiesenAn),
+          C::Text("InterneGruppenTeilnahme", &K::InterneGruppenTeilnahme),
+          C::Text("Rahmenbedingungen", &K::Rahmenbedingungen),
+          C::Text("Aufklaerung", &K::Aufklaerung),
+          C::Text("Befunde", &K::Befunde),
+          C::Text("Medikamente", &K::Medikamente),
+          C::Text("Anmerkung", &K::Anmerkung),
+          C::Text("Telefonnummer", &K::Telefon),
+          C::Text("EMail", &K::EMail),
+          C::OptionalKey("Ziel", &K::Ziel),
+          C::OptionalKey("Wechsel", &K::Wechsel),
+          C::Text("AlteStudien", &K::AlteStudien),
+          C::Text("InformationsQuelle", &K::InformationsQuelle),
+          C::Text("Pseudonym", &K::Pseudonym),
+          C::Text("Passwort", &K::Passwort),
+          C::Text("Hinweis", &K::Hinweis),
+      });
+  return columns;
 }
 
 }  // namespace
@@ -145,15 +149,10 @@ TDMEinzelklient::TDMEinzelklient()
   RegisterQuery(&FEnumerateKlientByExample);
   RegisterQuery(&FSetActive);
   SetGeneratorName(QStringLiteral("GEN_KlientID"));
-  const QString columns = kKlientColumns.join(QStringLiteral(", "));
-  FLookup.SetSql(QStringLiteral("select Id, %1\nfrom EinzelKlient\nwhere Id = :Id;").arg(columns));
-  FInsert.SetSql(QStringLiteral("insert into EinzelKlient (Id, %1)\nvalues (:Id, %2);")
-                     .arg(columns, prefixed(QStringLiteral(":"), kKlientColumns, QStringLiteral(", "))));
-  QStringList sets;
-  for (const QString& c : kKlientColumns)
-    sets << QStringLiteral("%1 = :%1").arg(c);
-  FUpdate.SetSql(
-      QStringLiteral("update EinzelKlient\nset %1\nwhere Id = :Id;").arg(sets.join(QStringLiteral(",\n  "))));
+  const QString columns = klientColumns().Names().join(QStringLiteral(", "));
+  FLookup.SetSql(klientColumns().LookupSql());
+  FInsert.SetSql(klientColumns().InsertSql());
+  FUpdate.SetSql(klientColumns().UpdateSql());
   FDelete.SetSql(QStringLiteral("delete from EinzelKlient\nwhere Id = :Id;"));
   // The flag's own table: the view's update trigger would write every column.
   FSetActive.SetSql(QStringLiteral("update BekannterKlient\nset IstAktiv = :IstAktiv\nwhere KlientId = :Id;"));
@@ -245,39 +244,7 @@ void TDMEinzelklient::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {
   TDMBaseBO::FromQueryToBO(query, bo);
   auto& k = static_cast<TBOKlientFull&>(bo);
-  auto text = [&](const char* column) { return OptionalText(query.field(column)); };
-  k.IstAktiv = BoolFromDb(query.field("IstAktiv"));
-  k.OrtId = OptionalKey(query.field("OrtId"));
-  k.HauptbetreuerId = OptionalKey(query.field("DefaultBetreuerId"));
-  k.FamilienstandId = OptionalKey(query.field("FamilienstandId"), 0);
-  k.Vorname = text("Vorname");
-  k.Nummer = text("Nummer");
-  k.Staatsbuergerschaft = text("Staatsbuergerschaft");
-  k.Nachname = text("Nachname");
-  k.Strasse = text("Strasse");
-  k.Anmerkung = text("Anmerkung");
-  k.InBehandlungBei = text("InBehandlungBei");
-  k.AnlageDatum = query.field("AnlageDatum").asDate();
-  k.Geburtsdatum = query.field("Geburtsdatum").asDate();
-  k.Studiumbeginn = query.field("StudiumBeginn").asDate();
-  k.Sex = SexFromDb(query.field("Sex"));
-  k.Status = StatusFromDb(query.field("Status"));
-  k.Telefon = text("Telefonnummer");
-  k.EMail = text("EMail");
-  k.InterneGruppenTeilnahme = text("InterneGruppenTeilnahme");
-  k.ExternUeberwiesenAn = text("ExternUeberwiesenAn");
-  k.InternUeberwiesenAn = text("InternUeberwiesenAn");
-  k.Rahmenbedingungen = text("Rahmenbedingungen");
-  k.Aufklaerung = text("Aufklaerung");
-  k.Befunde = text("Befunde");
-  k.Medikamente = text("Medikamente");
-  k.Wechsel = OptionalKey(query.field("Wechsel"));
-  k.Ziel = OptionalKey(query.field("Ziel"));
-  k.AlteStudien = text("AlteStudien");
-  k.InformationsQuelle = text("InformationsQuelle");
-  k.Pseudonym = text("Pseudonym");
-  k.Passwort = text("Passwort");
-  k.Hinweis = text("Hinweis");
+  klientColumns().Read(query, k);
   k.EntferntesStudium.Clear();
   TEnumerateForKlientFull filter;
   filter.CreateInit(&k, TActiveStatus::asAll);
@@ -286,39 +253,7 @@ void TDMEinzelklient::FromQueryToBO(fb::Query& query, TBOBase& bo)
 
 void TDMEinzelklient::FromBOToQuery(const TBOBase& bo, fb::Query& query)
 {
-  const auto& k = static_cast<const TBOKlientFull&>(bo);
-  query.setText(QStringLiteral("Sex"), SexToDb(k.Sex));
-  query.setDate(QStringLiteral("Geburtsdatum"), k.Geburtsdatum);
-  query.setDate(QStringLiteral("AnlageDatum"), k.AnlageDatum);
-  query.setText(QStringLiteral("Status"), StatusToDb(k.Status));
-  query.setText(QStringLiteral("IstAktiv"), BoolToDb(k.IstAktiv));
-  query.setDate(QStringLiteral("StudiumBeginn"), k.Studiumbeginn);
-  SetOptionalKey(query, QStringLiteral("DefaultBetreuerId"), k.HauptbetreuerId);
-  query.setInt(QStringLiteral("FamilienstandId"), k.FamilienstandId);
-  query.setText(QStringLiteral("Nummer"), k.Nummer);
-  query.setText(QStringLiteral("Nachname"), k.Nachname);
-  query.setText(QStringLiteral("Vorname"), k.Vorname);
-  query.setText(QStringLiteral("Strasse"), k.Strasse);
-  SetOptionalKey(query, QStringLiteral("OrtId"), k.OrtId);
-  query.setText(QStringLiteral("Staatsbuergerschaft"), k.Staatsbuergerschaft);
-  query.setText(QStringLiteral("InBehandlungBei"), k.InBehandlungBei);
-  query.setText(QStringLiteral("InternUeberwiesenAn"), k.InternUeberwiesenAn);
-  query.setText(QStringLiteral("ExternUeberwiesenAn"), k.ExternUeberwiesenAn);
-  query.setText(QStringLiteral("InterneGruppenTeilnahme"), k.InterneGruppenTeilnahme);
-  query.setText(QStringLiteral("Rahmenbedingungen"), k.Rahmenbedingungen);
-  query.setText(QStringLiteral("Aufklaerung"), k.Aufklaerung);
-  query.setText(QStringLiteral("Befunde"), k.Befunde);
-  query.setText(QStringLiteral("Medikamente"), k.Medikamente);
-  query.setText(QStringLiteral("Anmerkung"), k.Anmerkung);
-  query.setText(QStringLiteral("Telefonnummer"), k.Telefon);
-  query.setText(QStringLiteral("EMail"), k.EMail);
-  SetOptionalKey(query, QStringLiteral("Ziel"), k.Ziel);
-  SetOptionalKey(query, QStringLiteral("Wechsel"), k.Wechsel);
-  query.setText(QStringLiteral("AlteStudien"), k.AlteStudien);
-  query.setText(QStringLiteral("InformationsQuelle"), k.InformationsQuelle);
-  query.setText(QStringLiteral("Pseudonym"), k.Pseudonym);
-  query.setText(QStringLiteral("Passwort"), k.Passwort);
-  query.setText(QStringLiteral("Hinweis"), k.Hinweis);
+  klientColumns().Write(static_cast<const TBOKlientFull&>(bo), query);
 }
 
 std::unique_ptr<TBOBase> TDMEinzelklient::CreateNewBO()

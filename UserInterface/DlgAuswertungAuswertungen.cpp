@@ -131,8 +131,6 @@ TDlgAuswertungAuswertungen::~TDlgAuswertungAuswertungen()
 
 void TDlgAuswertungAuswertungen::releaseAll()
 {
-  for (TAuswertung& a : m_alleAuswertungen)
-    a.Evaluator->Release();
   m_alleAuswertungen.clear();
 }
 
@@ -180,8 +178,6 @@ void TDlgAuswertungAuswertungen::LoadAuswertungen()
         a.Guid = zal3::guidText(clsid);
         m_alleAuswertungen << a;
       } catch (const std::exception& e) {
-        if (a.Evaluator)
-          a.Evaluator->Release();
         failures << QStringLiteral("Die Auswertung %1 kann nicht geladen werden:\n\n%2")
                         .arg(zal3::guidText(clsid), QString::fromUtf8(e.what()));
       }
@@ -246,7 +242,7 @@ QList<IZAL3Evaluator*> TDlgAuswertungAuswertungen::ChosenEvaluators() const
 {
   QList<IZAL3Evaluator*> chosen;
   for (int i : m_lists->Data(lbAusgewaehlt))
-    chosen << m_alleAuswertungen[i].Evaluator;
+    chosen << m_alleAuswertungen[i].Evaluator.get();
   return chosen;
 }
 

@@ -64,7 +64,7 @@ public:
 private:
   TComponentRegistrySource m_registry;
   struct TAuswertung {
-    IZAL3Evaluator* Evaluator = nullptr;  // one counted reference
+    zal3::Ref<IZAL3Evaluator> Evaluator;
     QString Description;
     QString Guid;
   };

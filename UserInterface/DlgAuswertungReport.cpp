@@ -107,8 +107,6 @@ TDlgAuswertungReport::~TDlgAuswertungReport()
 void TDlgAuswertungReport::releaseAll()
 {
   m_selected = -1;
-  for (TGenerator& g : m_generators)
-    g.Report->Release();
   m_generators.clear();
 }
 
@@ -162,8 +160,6 @@ void TDlgAuswertungReport::LoadReports()
         g.Guid = zal3::guidText(clsid);
         m_generators << g;
       } catch (const std::exception& e) {
-        if (g.Report)
-          g.Report->Release();
         failures << QStringLiteral("Der Berichtsgenerator %1 kann nicht geladen werden:\n\n%2")
                         .arg(zal3::guidText(clsid), QString::fromUtf8(e.what()));
       }
@@ -213,7 +209,7 @@ void TDlgAuswertungReport::SelectReport(int index)
 
 IZAL3Report* TDlgAuswertungReport::SelectedReport() const
 {
-  return m_selected >= 0 ? m_generators[m_selected].Report : nullptr;
+  return m_selected >= 0 ? m_generators[m_selected].Report.get() : nullptr;
 }
 
 QString TDlgAuswertungReport::SelectedReportId() const

@@ -55,7 +55,7 @@ public:
 private:
   TComponentRegistrySource m_registry;
   struct TGenerator {
-    IZAL3Report* Report = nullptr;  // one counted reference
+    zal3::Ref<IZAL3Report> Report;
     QString Description;
     QString Guid;
     QString Extension;

@@ -16,7 +16,9 @@ public:
   };
 
   explicit Transaction(Database& database);
-  ~Transaction();  // rolls back what is still open
+  // Rolls back what is still open, errors aside (the connection may be gone):
+  // dropping the transaction object is how a connection is closed.
+  ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Server/Interfaces/ZAL3Base.h"
+#include "Server/Runtime/ZAL3Qt.h"
 
 #include <QList>
 #include <QString>
@@ -37,10 +38,11 @@ public:
   // A new object of the class with the requested interface (one reference,
   // released by the caller). Throws zal3::Error with a German text.
   void* createInstance(const ZGuid& clsid, const ZGuid& iid) const;
+  // The same, held by a guard that releases it.
   template <typename I>
-  I* create(const ZGuid& clsid, const ZGuid& iid) const
+  zal3::Ref<I> create(const ZGuid& clsid, const ZGuid& iid) const
   {
-    return static_cast<I*>(createInstance(clsid, iid));
+    return zal3::Ref<I>(static_cast<I*>(createInstance(clsid, iid)));
   }
 
   // Empty when the module may be loaded, otherwise why not.

@@ -39,18 +39,6 @@ private:
   TEvaluationHandlers m_handlers;  // a copy: an evaluator may keep the callback longer than the run
 };
 
-// A counted reference released at the end of the scope.
-template <typename I>
-struct Ref {
-  I* p = nullptr;
-  ~Ref()
-  {
-    if (p)
-      p->Release();
-  }
-  I* operator->() const { return p; }
-};
-
 }  // namespace
 
 TEvaluationRun::TEvaluationRun(TEvaluationHandlers handlers) : m_handlers(std::move(handlers)) {}
@@ -77,7 +65,7 @@ void TEvaluationRun::Go(IZAL3Connection* connection, const QList<IZAL3Evaluator*
 {
   using zal3::check;
   using zal3::InStr;
-  Ref<TEvaluatorCallback> callback{new TEvaluatorCallback(m_handlers)};
+  zal3::Ref<TEvaluatorCallback> callback(new TEvaluatorCallback(m_handlers));
   const ZDate von = zal3::toZDate(job.Von);
   const ZDate bis = zal3::toZDate(job.Bis);
 
@@ -98,8 +86,8 @@ void TEvaluationRun::Go(IZAL3Connection* connection, const QList<IZAL3Evaluator*
   step(QStringLiteral("Report öffnen"));
   check(report->Open(InStr(job.ReportFile)));
   // Only generators that show a title block take the heading; others are written to as before.
-  Ref<IZAL3ReportHeading> heading;
-  if (ZSUCCEEDED(report->QueryInterface(IID_IZAL3ReportHeading, reinterpret_cast<void**>(&heading.p))) && heading.p)
+  zal3::Ref<IZAL3ReportHeading> heading;
+  if (ZSUCCEEDED(report->QueryInterface(IID_IZAL3ReportHeading, heading.outVoid())) && heading)
     check(
         heading->SetHeading(InStr(job.Heading.Zentrum), InStr(job.Heading.Universitaet), InStr(job.Heading.Programm)));
   check(report->BeginSection(InStr(QStringLiteral("Filtereinstellungen"))));
@@ -113,7 +101,7 @@ void TEvaluationRun::Go(IZAL3Connection* connection, const QList<IZAL3Evaluator*
     zal3::OwnedStr description;
     check(evaluator->Get_Description(description.out()));
     step(description.toQString());
-    check(evaluator->RegisterCallBack(callback.p));
+    check(evaluator->RegisterCallBack(callback.get()));
     // A failing evaluation is logged; the others still run.
     const ZResult r = evaluator->Evaluate(connection, von, bis, report);
     if (ZFAILED(r)) {
@@ -136,10 +124,11 @@ void TEvaluationRun::Run(const TComponentRegistry& registry, const TEvaluationLo
                          const QList<IZAL3Evaluator*>& evaluators, IZAL3Report* report, const TEvaluationJob& job)
 {
   using zal3::InStr;
-  Ref<IZAL3Connection> connection{registry.create<IZAL3Connection>(CLSID_ZAL3IBConnection, IID_IZAL3Connection)};
+  const zal3::Ref<IZAL3Connection> connection =
+      registry.create<IZAL3Connection>(CLSID_ZAL3IBConnection, IID_IZAL3Connection);
   zal3::check(connection->Connect(InStr(login.Server), InStr(login.Path), InStr(login.User), InStr(login.Password)));
   try {
-    Go(connection.p, evaluators, report, job);
+    Go(connection.get(), evaluators, report, job);
   } catch (...) {
     connection->Disconnect();
     ZStrFree(ZTakeErrorText());

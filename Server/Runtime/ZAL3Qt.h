@@ -8,8 +8,59 @@
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
+#include <utility>
 
 namespace zal3 {
+
+// One counted reference to an object behind an interface, released when the
+// guard goes. Made from a pointer it takes over the reference the pointer
+// came with (share() takes a reference of its own); a copy takes a reference
+// of its own. out() and outVoid() are for calls that hand out a new reference
+// through a pointer argument.
+template <typename I>
+class Ref {
+public:
+  Ref() = default;
+  explicit Ref(I* adopted) : m_p(adopted) {}
+  static Ref share(I* p)
+  {
+    if (p)
+      p->AddRef();
+    return Ref(p);
+  }
+  Ref(const Ref& other) : m_p(other.m_p)
+  {
+    if (m_p)
+      m_p->AddRef();
+  }
+  Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+  Ref& operator=(Ref other) noexcept
+  {
+    std::swap(m_p, other.m_p);
+    return *this;
+  }
+  ~Ref() { reset(); }
+
+  I* get() const { return m_p; }
+  I* operator->() const { return m_p; }
+  explicit operator bool() const { return m_p != nullptr; }
+  void reset()
+  {
+    if (m_p)
+      std::exchange(m_p, nullptr)->Release();
+  }
+  // Hands the reference to the caller, who releases it.
+  [[nodiscard]] I* release() { return std::exchange(m_p, nullptr); }
+  I** out()
+  {
+    reset();
+    return &m_p;
+  }
+  void** outVoid() { return reinterpret_cast<void**>(out()); }
+
+private:
+  I* m_p = nullptr;
+};
 
 // An input text of an operation as a QString (null gives an empty string).
 inline QString fromZStr(const ZChar* s)

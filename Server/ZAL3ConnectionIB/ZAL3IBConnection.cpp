@@ -54,9 +54,7 @@ ZResult TZAL3IBConnection::Connect(const ZChar* server, const ZChar* databasePat
 ZResult TZAL3IBConnection::Disconnect()
 {
   return zal3::guarded([&] {
-    if (m_transaction && m_transaction->isActive())
-      m_transaction->rollback();
-    m_transaction.reset();
+    m_transaction.reset();  // rolls back what is still open
     if (m_database->isAttached())
       m_database->detach();
   });

@@ -75,7 +75,7 @@ void TestComponentRegistry::registerCreateAndUnregister()
   QVERIFY(again.classesOf(CATID_ZAL3Evaluators).isEmpty());
   QCOMPARE(again.descriptionOf(CLSID_TestReport), QString("Testbericht"));
 
-  IZAL3Report* report = again.create<IZAL3Report>(CLSID_TestReport, IID_IZAL3Report);
+  IZAL3Report* report = again.create<IZAL3Report>(CLSID_TestReport, IID_IZAL3Report).release();
   zal3::OwnedStr description;
   zal3::check(report->Get_Description(description.out()));
   QCOMPARE(description.toQString(), QString("Testbericht"));

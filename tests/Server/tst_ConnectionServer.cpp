@@ -102,7 +102,7 @@ void TestConnectionServer::initTestCase()
 
 IZAL3Connection* TestConnectionServer::connect()
 {
-  auto* c = m_registry->create<IZAL3Connection>(m_clsid, IID_IZAL3Connection);
+  auto* c = m_registry->create<IZAL3Connection>(m_clsid, IID_IZAL3Connection).release();
   zal3::check(c->Connect(InStr(m_db.params().server), InStr(m_db.path()), InStr(m_db.params().user),
                          InStr(m_db.params().password)));
   return c;

@@ -103,7 +103,7 @@ struct Harness {
   {
     ZGuid guid;
     zal3::guidFromText(clsid, &guid);
-    evaluators << registry->create<IZAL3Evaluator>(guid, IID_IZAL3Evaluator);
+    evaluators << registry->create<IZAL3Evaluator>(guid, IID_IZAL3Evaluator).release();
   }
   void run(const test::TempDatabase& db, const TEvaluationJob& job, bool withCallback = true)
   {

@@ -245,7 +245,7 @@ void TestReportGenerators::initTestCase()
 IZAL3Report* TestReportGenerators::report(const QString& extension)
 {
   for (const ZGuid& clsid : m_registry->classesOf(CATID_ZAL3Reports)) {
-    auto* report = m_registry->create<IZAL3Report>(clsid, IID_IZAL3Report);
+    auto* report = m_registry->create<IZAL3Report>(clsid, IID_IZAL3Report).release();
     zal3::OwnedStr ext;
     zal3::check(report->Get_FileExtension(ext.out()));
     if (ext.toQString() == extension)

@@ -570,7 +570,7 @@ private slots:
     registry.registerModules();
     ZGuid clsid;
     zal3::guidFromText(kFaecherbilanz, &clsid);
-    IZAL3Evaluator* evaluator = registry.create<IZAL3Evaluator>(clsid, IID_IZAL3Evaluator);
+    IZAL3Evaluator* evaluator = registry.create<IZAL3Evaluator>(clsid, IID_IZAL3Evaluator).release();
     auto* report = new TTableReport;
     TEvaluationJob job;
     job.Von = QDate(2024, 1, 1);

@@ -43,8 +43,7 @@ void print(const QString& line)
 // Forwards every call to a real generator and keeps the figures for the comparison.
 class TTeeReport : public zal3::TObject<IZAL3Report> {
 public:
-  explicit TTeeReport(IZAL3Report* inner) : TObject(IID_IZAL3Report), m_inner(inner) { m_inner->AddRef(); }
-  ~TTeeReport() override { m_inner->Release(); }
+  explicit TTeeReport(zal3::Ref<IZAL3Report> inner) : TObject(IID_IZAL3Report), m_inner(std::move(inner)) {}
   QVariant fallarbeit;
   QVariantList table;
 
@@ -76,7 +75,7 @@ public:
   }
 
 private:
-  IZAL3Report* m_inner;
+  zal3::Ref<IZAL3Report> m_inner;
 };
 
 // --- the baseline: the same figures by plain SQL ------------------------------------
@@ -415,18 +414,21 @@ int main(int argc, char* argv[])
     for (const QString& line : registry.registerModules())
       if (!line.endsWith(QLatin1String(" wurde eingetragen")))
         print(line);
+    QList<zal3::Ref<IZAL3Evaluator>> held;
     QList<IZAL3Evaluator*> evaluators;
-    for (const ZGuid& clsid : registry.classesOf(CATID_ZAL3Evaluators))
-      evaluators << registry.create<IZAL3Evaluator>(clsid, IID_IZAL3Evaluator);
+    for (const ZGuid& clsid : registry.classesOf(CATID_ZAL3Evaluators)) {
+      held << registry.create<IZAL3Evaluator>(clsid, IID_IZAL3Evaluator);
+      evaluators << held.last().get();
+    }
     const TEvaluationLogin login{QString(), params.path, params.user, params.password};
 
     int failures = 0;
     for (const ZGuid& clsid : registry.classesOf(CATID_ZAL3Reports)) {
-      auto* inner = registry.create<IZAL3Report>(clsid, IID_IZAL3Report);
+      zal3::Ref<IZAL3Report> inner = registry.create<IZAL3Report>(clsid, IID_IZAL3Report);
       zal3::OwnedStr extension;
       zal3::check(inner->Get_FileExtension(extension.out()));
-      auto* report = new TTeeReport(inner);
-      inner->Release();
+      const zal3::Ref<TTeeReport> tee(new TTeeReport(std::move(inner)));
+      TTeeReport* report = tee.get();
 
       TEvaluationJob job;
       job.Von = von;
@@ -469,10 +471,7 @@ int main(int argc, char* argv[])
       print(abweichungen == 0 ? QStringLiteral("  Zahlen stimmen mit der SQL-Grundlinie überein.")
                               : QStringLiteral("  %1 Abweichungen von der SQL-Grundlinie.").arg(abweichungen));
       failures += abweichungen;
-      report->Release();
     }
-    for (IZAL3Evaluator* e : evaluators)
-      e->Release();
     return failures == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -4,19 +4,11 @@
 
 TBaseEvaluator::TBaseEvaluator() : TObject(IID_IZAL3Evaluator) {}
 
-TBaseEvaluator::~TBaseEvaluator()
-{
-  if (FCallback)
-    FCallback->Release();
-}
+TBaseEvaluator::~TBaseEvaluator() = default;
 
 ZResult TBaseEvaluator::RegisterCallBack(IZAL3EvaluatorCallback* callback)
 {
-  if (callback)
-    callback->AddRef();
-  if (FCallback)
-    FCallback->Release();
-  FCallback = callback;
+  FCallback = zal3::Ref<IZAL3EvaluatorCallback>::share(callback);
   return ZS_OK;
 }
 

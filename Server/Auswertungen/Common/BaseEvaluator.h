@@ -37,6 +37,6 @@ protected:
   static QString textOrEmpty(const QVariant& value);
 
 private:
-  IZAL3EvaluatorCallback* FCallback = nullptr;
+  zal3::Ref<IZAL3EvaluatorCallback> FCallback;
   int FCount = 0;
 };

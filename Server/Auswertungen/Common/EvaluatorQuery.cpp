@@ -8,14 +8,10 @@ Query::Query(IZAL3Connection* connection, const QString& statement)
 {
   if (!connection)
     throw Error(ZE_POINTER, QStringLiteral("Keine Datenbankverbindung für die Auswertung."));
-  check(connection->CreateQuery(InStr(statement), &m_query));
+  check(connection->CreateQuery(InStr(statement), m_query.out()));
 }
 
-Query::~Query()
-{
-  if (m_query)
-    m_query->Release();
-}
+Query::~Query() = default;
 
 void Query::open()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Server/Interfaces/ZAL3Connection_TLB.h"
+#include "Server/Runtime/ZAL3Qt.h"
 
 #include <QDate>
 #include <QString>
@@ -31,7 +32,7 @@ public:
   void setText(const QString& name, const QString& value);
 
 private:
-  IZAL3Query* m_query = nullptr;
+  Ref<IZAL3Query> m_query;
 };
 
 }  // namespace zal3
