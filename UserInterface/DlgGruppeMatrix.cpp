@@ -47,12 +47,6 @@ QString anzahl(int n, const QString& eins, const QString& mehrere, const QString
   return n == 1 ? QStringLiteral("1 %1").arg(eins) : QStringLiteral("%1 %2").arg(n).arg(mehrere);
 }
 
-// The pair of a cell, as one key.
-qint64 paar(int terminId, int klientId)
-{
-  return (qint64(terminId) << 32) | quint32(klientId);
-}
-
 QLineEdit* lineEdit(QWidget* parent, const char* name, int characters)
 {
   auto* edit = new QLineEdit(parent);
@@ -155,19 +149,19 @@ QVariant TMatrixModel::headerData(int section, Qt::Orientation orientation, int 
   return QStringLiteral("%1@%2").arg(DatumText(s.Datum)).arg(s.Einheit);
 }
 
-void TMatrixModel::Reset(const QStringList& zeilen, const QList<TSpalte>& spalten)
+void TMatrixModel::Reset(const QStringList& zeilen, const QList<TSpalte>& spalten, const TAnwesenheit* anwesenheit)
 {
   beginResetModel();
   m_zeilen = zeilen;
   m_spalten = spalten;
-  m_marks.assign(size_t(zeilen.size() * spalten.size()), 0);
+  m_anwesenheit = anwesenheit;
   endResetModel();
 }
 
-void TMatrixModel::SetMark(int row, int column, bool set)
+void TMatrixModel::MarksChanged()
 {
-  m_marks[size_t(row * columnCount() + column)] = set ? 1 : 0;
-  emit dataChanged(index(row, column), index(row, column));
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 // ===========================================================================
@@ -845,7 +839,7 @@ void TDlgGruppeMatrix2::RefreshData()
     return;
   }
   // Typed attendance stays until it is written or discarded.
-  if (m_dirty)
+  if (m_anwesenheit.IsDirty())
     return;
   {
     const QSignalBlocker block(edGruppeArt);
@@ -886,7 +880,7 @@ void TDlgGruppeMatrix2::gruppeChanged()
 {
   if (GruppeId() == m_shownGruppe && m_gruppe->Id() == m_shownGruppe)
     return;
-  if (m_dirty) {
+  if (m_anwesenheit.IsDirty()) {
     const auto answer = QMessageBox::question(
         this, windowTitle(),
         QStringLiteral("Die Anwesenheiten der Gruppe „%1“ wurden noch nicht übernommen.\n\n"
@@ -909,15 +903,13 @@ void TDlgGruppeMatrix2::gruppeChanged()
   lblArtWert->clear();
   lblLeitungWert->clear();
   lblKurzzeichenWert->clear();
-  m_kontakte.Clear();
-  m_geloeschteKontakte.Clear();
-  m_dirty = false;
+  m_anwesenheit.Clear();
   LoadMatrix();
 }
 
 void TDlgGruppeMatrix2::activityChanged(int tab)
 {
-  if (m_dirty || m_panelOpen) {
+  if (m_anwesenheit.IsDirty() || m_panelOpen) {
     const QSignalBlocker block(edFilterAktiv);
     edFilterAktiv->setCurrentIndex(m_activity);
     ShowTabRefused(edFilterAktiv, tab, GetDirtyReasonString());
@@ -933,7 +925,6 @@ void TDlgGruppeMatrix2::activityChanged(int tab)
 void TDlgGruppeMatrix2::LoadMatrix()
 {
   loadSelected();
-  m_dirty = false;
   UpdateActions();
 }
 
@@ -957,10 +948,7 @@ void TDlgGruppeMatrix2::loadSelected()
     gruppe->SetKlientListeGeladen(true);
   }
   m_gruppe = std::move(gruppe);
-  m_kontakte.Clear();
-  while (!kontakte.IsEmpty())
-    m_kontakte.Add(kontakte.Extract(0));
-  m_geloeschteKontakte.Clear();
+  m_anwesenheit.TakeStored(kontakte);
   m_shownGruppe = m_gruppe->Id();
   lblArtWert->SetFullText(m_gruppe->GruppeArtName);
   lblLeitungWert->SetFullText(m_gruppe->BetreuerName);
@@ -979,18 +967,13 @@ void TDlgGruppeMatrix2::rebuildGrid()
     const TBOGruppeTermin* t = m_gruppe->TerminListe().Termin(c);
     spalten << TMatrixModel::TSpalte{t->Datum, t->Einheit};
   }
-  TMatrixModel& model = Matrix->Model();
-  model.Reset(zeilen, spalten);
-  QSet<qint64> marked;
-  for (int i = 0; i < m_kontakte.Count(); ++i)
-    marked.insert(paar(m_kontakte.Kontakt(i)->GruppeTerminId, m_kontakte.Kontakt(i)->KlientId));
-  for (int r = 0; r < zeilen.size(); ++r)
-    for (int c = 0; c < spalten.size(); ++c)
-      if (marked.contains(paar(m_gruppe->TerminListe().Items(c)->Id(), m_gruppe->KlientListe().Items(r)->Id())))
-        model.SetMark(r, c, true);
-  m_rowMarks.assign(size_t(zeilen.size()), 0);
-  m_columnMarks.assign(size_t(spalten.size()), 0);
-  m_allMark = false;
+  QList<int> terminIds, klientIds;
+  for (int c = 0; c < m_gruppe->TerminListe().Count(); ++c)
+    terminIds << m_gruppe->TerminListe().Items(c)->Id();
+  for (int r = 0; r < m_gruppe->KlientListe().Count(); ++r)
+    klientIds << m_gruppe->KlientListe().Items(r)->Id();
+  m_anwesenheit.SetShape(terminIds, klientIds);
+  Matrix->Model().Reset(zeilen, spalten, &m_anwesenheit);
   if (m_gruppe->Id() != -1)
     Matrix->SetEckTexte(anzahl(int(spalten.size()), QStringLiteral("Termin"), QStringLiteral("Termine"),
                                QStringLiteral("Keine Termine")),
@@ -1003,63 +986,31 @@ void TDlgGruppeMatrix2::rebuildGrid()
 
 // --- toggling -------------------------------------------------------------------------
 
-void TDlgGruppeMatrix2::markCell(int row, int column)
-{
-  TMatrixModel& model = Matrix->Model();
-  if (row < 0 || column < 0 || row >= m_gruppe->KlientListe().Count() || column >= m_gruppe->TerminListe().Count() ||
-      model.Mark(row, column))
-    return;
-  m_dirty = true;
-  m_kontakte.AddKontakt(m_gruppe->TerminListe().Items(column)->Id(), m_gruppe->KlientListe().Items(row)->Id());
-  model.SetMark(row, column, true);
-}
-
-void TDlgGruppeMatrix2::unmarkCell(int row, int column)
-{
-  TMatrixModel& model = Matrix->Model();
-  if (row < 0 || column < 0 || row >= m_gruppe->KlientListe().Count() || column >= m_gruppe->TerminListe().Count() ||
-      !model.Mark(row, column))
-    return;
-  m_dirty = true;
-  const int index =
-      m_kontakte.IndexOf(m_gruppe->TerminListe().Items(column)->Id(), m_gruppe->KlientListe().Items(row)->Id());
-  if (index >= 0)
-    m_geloeschteKontakte.Add(m_kontakte.Extract(index));
-  model.SetMark(row, column, false);
-}
-
+// The attendance keeps the rules; the grid shows the result.
 void TDlgGruppeMatrix2::ToggleCell(int row, int column)
 {
-  if (m_gruppe->Id() == -1 || m_panelOpen || row < 0 || column < 0 || row >= Matrix->Model().rowCount() ||
-      column >= Matrix->Model().columnCount())
+  if (m_gruppe->Id() == -1 || m_panelOpen)
     return;
-  if (Matrix->Model().Mark(row, column))
-    unmarkCell(row, column);
-  else
-    markCell(row, column);
+  m_anwesenheit.Toggle(row, column);
+  Matrix->Model().MarksChanged();
   UpdateActions();
 }
 
-// The header's own mark decides the direction, whatever the cells show.
 void TDlgGruppeMatrix2::ToggleRow(int row)
 {
-  if (m_gruppe->Id() == -1 || m_panelOpen || row < 0 || row >= int(m_rowMarks.size()))
+  if (m_gruppe->Id() == -1 || m_panelOpen)
     return;
-  const bool mark = !m_rowMarks[size_t(row)];
-  for (int c = 0; c < Matrix->Model().columnCount(); ++c)
-    mark ? markCell(row, c) : unmarkCell(row, c);
-  m_rowMarks[size_t(row)] = mark;
+  m_anwesenheit.ToggleRow(row);
+  Matrix->Model().MarksChanged();
   UpdateActions();
 }
 
 void TDlgGruppeMatrix2::ToggleColumn(int column)
 {
-  if (m_gruppe->Id() == -1 || m_panelOpen || column < 0 || column >= int(m_columnMarks.size()))
+  if (m_gruppe->Id() == -1 || m_panelOpen)
     return;
-  const bool mark = !m_columnMarks[size_t(column)];
-  for (int r = 0; r < Matrix->Model().rowCount(); ++r)
-    mark ? markCell(r, column) : unmarkCell(r, column);
-  m_columnMarks[size_t(column)] = mark;
+  m_anwesenheit.ToggleColumn(column);
+  Matrix->Model().MarksChanged();
   UpdateActions();
 }
 
@@ -1067,43 +1018,22 @@ void TDlgGruppeMatrix2::ToggleAll()
 {
   if (m_gruppe->Id() == -1 || m_panelOpen)
     return;
-  const bool mark = !m_allMark;
-  for (int r = 0; r < Matrix->Model().rowCount(); ++r)
-    for (int c = 0; c < Matrix->Model().columnCount(); ++c)
-      mark ? markCell(r, c) : unmarkCell(r, c);
-  m_allMark = mark;
+  m_anwesenheit.ToggleAll();
+  Matrix->Model().MarksChanged();
   UpdateActions();
 }
 
 // --- writing ------------------------------------------------------------------------------
 
-// Removed records that were stored go, new ones are inserted; the stored ones
-// the grid did not touch stay as they are. A failure writes nothing and keeps
-// every mark: the records get back the keys they had.
+// A failure writes nothing and keeps every mark: the records get back the keys they had.
 void TDlgGruppeMatrix2::WriteToDatabase()
 {
-  TBOList loeschen;
-  for (int i = 0; i < m_geloeschteKontakte.Count(); ++i)
-    if (m_geloeschteKontakte.Items(i)->Id() != -1)
-      loeschen.Add(m_geloeschteKontakte.Items(i)->Clone());
-  TBOGruppeKontaktListe neu;
-  for (int i = m_kontakte.Count() - 1; i >= 0; --i)
-    if (m_kontakte.Items(i)->Id() == -1)
-      neu.Add(m_kontakte.Extract(i));
-  try {
+  m_anwesenheit.Write([this](TBOList& loeschen, TBOGruppeKontaktListe& neu) {
     layer().Execute([&] {
       layer().Delete(loeschen);
       layer().Save(neu);
     });
-  } catch (...) {
-    while (!neu.IsEmpty())
-      m_kontakte.Add(neu.Extract(0));
-    throw;
-  }
-  while (!neu.IsEmpty())
-    m_kontakte.Add(neu.Extract(0));
-  m_geloeschteKontakte.Clear();
-  m_dirty = false;
+  });
   UpdateActions();
 }
 
@@ -1166,14 +1096,14 @@ void TDlgGruppeMatrix2::DeleteGroup()
   QString frage = QStringLiteral("Soll die Gruppe „%1“ wirklich gelöscht werden?").arg(m_gruppe->Kurzbezeichnung());
   if (!mit.isEmpty())
     frage += QStringLiteral("\n\nMit ihr werden gelöscht: %1.").arg(mit.join(QStringLiteral(", ")));
-  if (m_dirty)
+  if (m_anwesenheit.IsDirty())
     frage += QStringLiteral("\n\nDie noch nicht übernommenen Anwesenheiten gehen verloren.");
   if (QMessageBox::question(this, windowTitle(), frage, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
       QMessageBox::Yes)
     return;
   const int id = m_gruppe->Id();
   layer().Execute([&] { layer().Delete(*m_gruppe); });
-  m_dirty = false;
+  m_anwesenheit.Clear();
   {
     const QSignalBlocker block(cbGruppeInformation);
     cbGruppeInformation->removeItem(cbGruppeInformation->findData(id));
@@ -1185,7 +1115,7 @@ void TDlgGruppeMatrix2::DeleteGroup()
 
 void TDlgGruppeMatrix2::ShowPanel(int page)
 {
-  if (GruppeId() == -1 || m_dirty)
+  if (GruppeId() == -1 || m_anwesenheit.IsDirty())
     return;
   if (page < pgInformation || page > pgTeilnehmer)
     throw EUserInterfaceException(QStringLiteral("Interner Fehler! Unerwartete Seitennummer."));
@@ -1444,9 +1374,7 @@ void TDlgGruppeMatrix2::TerminDelete()
   if (index < 0)
     return;
   const TBOGruppeTermin* t = m_gruppe->TerminListe().Termin(index);
-  int anwesend = 0;
-  for (int i = 0; t->Id() != -1 && i < m_kontakte.Count(); ++i)
-    anwesend += m_kontakte.Kontakt(i)->GruppeTerminId == t->Id();
+  const int anwesend = m_anwesenheit.AmTermin(t->Id());
   if (anwesend > 0 &&
       QMessageBox::question(
           this, windowTitle(),
@@ -1494,10 +1422,7 @@ void TDlgGruppeMatrix2::TeilnehmerDelete()
   if (row < 0 || row >= m_gruppe->KlientListe().Count())
     return;
   const TBOKlientGruppe* k = m_gruppe->KlientListe().Klient(row);
-  int anwesend = 0;
-  for (int i = 0; i < m_kontakte.Count(); ++i)
-    anwesend += m_kontakte.Kontakt(i)->KlientId == k->Id() &&
-                m_gruppe->TerminListe().LookupIndexForId(m_kontakte.Kontakt(i)->GruppeTerminId) >= 0;
+  const int anwesend = m_anwesenheit.VonKlient(k->Id());
   if (anwesend > 0 &&
       QMessageBox::question(this, windowTitle(),
                             QStringLiteral("%1 hat in dieser Gruppe %2. Sie werden beim Übernehmen gelöscht.\n\n"
@@ -1660,7 +1585,7 @@ QString TDlgGruppeMatrix2::GetDirtyReasonString() const
 {
   if (m_panelOpen)
     return QStringLiteral("Die Informationsseite ist geöffnet");
-  if (m_dirty)
+  if (m_anwesenheit.IsDirty())
     return QStringLiteral("Änderungen wurden noch nicht übernommen oder verworfen.");
   return TDlgBase::GetDirtyReasonString();
 }
@@ -1671,11 +1596,11 @@ void TDlgGruppeMatrix2::UpdateActions()
   const bool gruppe = GruppeId() != -1;
   const bool units = unitsOk();
   ActLoadMatrix->setEnabled(gruppe && !open);
-  ActWriteToDatabase->setEnabled(gruppe && m_dirty && !open);
+  ActWriteToDatabase->setEnabled(gruppe && m_anwesenheit.IsDirty() && !open);
   ActExport->setEnabled(gruppe && !open);
   ActCopy->setEnabled(m_gruppe->Id() != -1 && !open);
   for (QAction* a : {ActShowPanel, ActShowInformation, ActShowTermine, ActShowTeilnehmer})
-    a->setEnabled(gruppe && !m_dirty);
+    a->setEnabled(gruppe && !m_anwesenheit.IsDirty());
   ActHidePanel->setEnabled(!m_panelDirty && !edBezeichnung->text().trimmed().isEmpty() &&
                            edGruppeArt->currentIndex() >= 0 && edLeiter->currentIndex() >= 0);
   ActPanelAccept->setEnabled(m_panelDirty);

@@ -8,6 +8,7 @@
 #include "Framework/Base/Filters.h"
 #include "Framework/Screens/DlgBase.h"
 #include "Framework/Screens/EditingHelpers.h"
+#include "UserInterface/Anwesenheit.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -44,10 +45,11 @@ public:
     QDate Datum;
     int Einheit = 0;
   };
-  // A new shape; every mark clear.
-  void Reset(const QStringList& zeilen, const QList<TSpalte>& spalten);
-  bool Mark(int row, int column) const { return m_marks[size_t(row * columnCount() + column)] != 0; }
-  void SetMark(int row, int column, bool set);
+  // A new shape; the marks are the attendance's.
+  void Reset(const QStringList& zeilen, const QList<TSpalte>& spalten, const TAnwesenheit* anwesenheit);
+  bool Mark(int row, int column) const { return m_anwesenheit && m_anwesenheit->Mark(row, column); }
+  // The attendance changed: every cell is shown anew.
+  void MarksChanged();
   const QStringList& Zeilen() const { return m_zeilen; }
   const QList<TSpalte>& Spalten() const { return m_spalten; }
   static QString DatumText(const QDate& datum) { return datum.toString(QStringLiteral("dd.MM.yyyy")); }
@@ -55,7 +57,7 @@ public:
 private:
   QStringList m_zeilen;
   QList<TSpalte> m_spalten;
-  std::vector<char> m_marks;
+  const TAnwesenheit* m_anwesenheit = nullptr;
 };
 
 // The header of the date columns: the date reading upwards, the units below it.
@@ -134,7 +136,7 @@ public:
 
   void LoadFromDatabase() override;
   void RefreshData() override;
-  bool GetDataInDlgIsDirty() const override { return m_panelOpen || m_dirty; }
+  bool GetDataInDlgIsDirty() const override { return m_panelOpen || m_anwesenheit.IsDirty(); }
   QString GetDirtyReasonString() const override;
 
   // The group selected in the combo box (-1: none); selecting one loads it.
@@ -172,11 +174,11 @@ public:
   // Re-evaluates which actions are usable now.
   void UpdateActions();
 
-  bool IsDirty() const { return m_dirty; }
+  bool IsDirty() const { return m_anwesenheit.IsDirty(); }
   bool IsPanelDirty() const { return m_panelDirty; }
   bool PanelOpen() const { return m_panelOpen; }
   const TBOGruppeInformation& Gruppe() const { return *m_gruppe; }
-  const TBOGruppeKontaktListe& Kontakte() const { return m_kontakte; }
+  const TBOGruppeKontaktListe& Kontakte() const { return m_anwesenheit.Kontakte(); }
 
   enum Page { pgInformation = 0, pgTermine = 1, pgTeilnehmer = 2 };
 
@@ -288,8 +290,6 @@ private:
   void updateTeilnehmerInfo();
   void panelChanged();
   void klientenMoved();
-  void markCell(int row, int column);
-  void unmarkCell(int row, int column);
   bool dateOk() const;
   bool unitsOk() const;
   int selectedTerminIndex() const;
@@ -300,13 +300,9 @@ private:
   void loadSelected();
 
   std::unique_ptr<TBOGruppeInformation> m_gruppe;
-  TBOGruppeKontaktListe m_kontakte;
-  TBOGruppeKontaktListe m_geloeschteKontakte;
+  TAnwesenheit m_anwesenheit;
   TEnumerateToStringsFilter m_gruppenFilter;
   TDateChecker m_terminChecker;
-  std::vector<char> m_rowMarks, m_columnMarks;
-  bool m_allMark = false;
-  bool m_dirty = false;
   bool m_panelDirty = false;
   bool m_panelOpen = false;
   bool m_filling = false;

@@ -24,17 +24,21 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
+// Never outlives the test: a child left waiting would hold its database.
 [[noreturn]] void waitToBeKilled(const QString& step)
 {
   std::cout << "STEP " << step.toStdString() << std::endl;
-  for (;;)
-    ::pause();
+  ::sleep(600);
+  std::_Exit(3);
 }
 
 // The database at args[first], on the server named by the three arguments from serverAt on, if given.
@@ -53,6 +57,7 @@ void configure(TDMMain& dm, const QStringList& args, int first, int serverAt)
 
 int main(int argc, char* argv[])
 {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const QString mode = args.value(1), step = args.value(2), backup = args.value(3);
