@@ -1,4 +1,5 @@
 #include "UserInterface/DlgZuordnungStudienrichtung.h"
+#include "UserInterface/Studienzuordnung.h"
 
 #include "BusinessObjects/BOKataloge.h"
 #include "Framework/Base/Exceptions.h"
@@ -90,12 +91,6 @@ TStringList selectedOf(const QListWidget* list)
     if (list->item(i)->isSelected())
       entries.AddObject(list->item(i)->text(), idOf(list->item(i)));
   return entries;
-}
-
-// "Physik zu Technik zugeordnet." or "3 Studien zu Technik zugeordnet."
-QString countMessage(const TStringList& entries, const QString& category, const QString& one, const QString& many)
-{
-  return entries.size() == 1 ? one.arg(entries.first().Text, category) : many.arg(entries.size()).arg(category);
 }
 
 QPushButton* newButton(QWidget* parent, const char* name, const QString& text)
@@ -580,62 +575,40 @@ void TDlgZuordnungStudienrichtung::changeAssignments(const std::function<void()>
   ReloadLists();
 }
 
-void TDlgZuordnungStudienrichtung::AssignAll()
+// The four moves between the lists: all or the marked ones, into the category or out of it.
+void TDlgZuordnungStudienrichtung::move(const TStudienBewegung& bewegung)
 {
+  const bool zu = bewegung.richtung() == TStudienBewegung::Richtung::Zuordnen;
+  QListWidget* from = zu ? lbNichtZugeordnet : lbZugeordnet;
+  const TStringList entries = bewegung.umfang() == TStudienBewegung::Umfang::Alle ? allOf(from) : selectedOf(from);
   const int category = SelectedCategoryId();
-  const TStringList entries = allOf(lbNichtZugeordnet);
-  if (category == -1 || entries.isEmpty())
+  if (!TStudienBewegung::Moeglich(category, entries))
     return;
   const QString name = selectedCategoryName();
   changeAssignments([&] {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-      associate(category, it->Id);
+    bewegung.Ausfuehren(category, entries, [&](int c, int study) { zu ? associate(c, study) : unassociate(c, study); });
   });
-  lblMeldung->setText(QStringLiteral("Alle %1 zugeordnet.").arg(name));
+  lblMeldung->setText(bewegung.Meldung(entries, name));
+}
+
+void TDlgZuordnungStudienrichtung::AssignAll()
+{
+  move({TStudienBewegung::Richtung::Zuordnen, TStudienBewegung::Umfang::Alle});
 }
 
 void TDlgZuordnungStudienrichtung::AssignSelected()
 {
-  const int category = SelectedCategoryId();
-  const TStringList entries = selectedOf(lbNichtZugeordnet);
-  if (category == -1 || entries.isEmpty())
-    return;
-  const QString name = selectedCategoryName();
-  changeAssignments([&] {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-      associate(category, it->Id);
-  });
-  lblMeldung->setText(countMessage(entries, name, QStringLiteral("%1 zu %2 zugeordnet."),
-                                   QStringLiteral("%1 Studien zu %2 zugeordnet.")));
+  move({TStudienBewegung::Richtung::Zuordnen, TStudienBewegung::Umfang::Markierte});
 }
 
 void TDlgZuordnungStudienrichtung::RemoveSelected()
 {
-  const int category = SelectedCategoryId();
-  const TStringList entries = selectedOf(lbZugeordnet);
-  if (category == -1 || entries.isEmpty())
-    return;
-  const QString name = selectedCategoryName();
-  changeAssignments([&] {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-      unassociate(category, it->Id);
-  });
-  lblMeldung->setText(countMessage(entries, name, QStringLiteral("%1 aus %2 entfernt."),
-                                   QStringLiteral("%1 Studien aus %2 entfernt.")));
+  move({TStudienBewegung::Richtung::Entfernen, TStudienBewegung::Umfang::Markierte});
 }
 
 void TDlgZuordnungStudienrichtung::RemoveAll()
 {
-  const int category = SelectedCategoryId();
-  const TStringList entries = allOf(lbZugeordnet);
-  if (category == -1 || entries.isEmpty())
-    return;
-  const QString name = selectedCategoryName();
-  changeAssignments([&] {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-      unassociate(category, it->Id);
-  });
-  lblMeldung->setText(QStringLiteral("Alle aus %1 entfernt.").arg(name));
+  move({TStudienBewegung::Richtung::Entfernen, TStudienBewegung::Umfang::Alle});
 }
 
 // --- drag and drop ------------------------------------------------------------
@@ -735,8 +708,8 @@ void TDlgZuordnungStudienrichtung::moveToCategory(QListWidget* source, QListWidg
       associate(targetId, entry.Id);
     }
   });
-  lblMeldung->setText(countMessage(entries, targetName, QStringLiteral("%1 zu %2 zugeordnet."),
-                                   QStringLiteral("%1 Studien zu %2 zugeordnet.")));
+  lblMeldung->setText(TStudienBewegung(TStudienBewegung::Richtung::Zuordnen, TStudienBewegung::Umfang::Markierte)
+                          .Meldung(entries, targetName));
 }
 
 // --- categories of a grouping ---------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 
+class TStudienBewegung;
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -119,6 +121,7 @@ private:
   QListWidget* listAt(const QObject* viewport) const;
   // Runs a batch of association calls; whatever happens, the lists show the database afterwards.
   void changeAssignments(const std::function<void()>& batch);
+  void move(const TStudienBewegung& bewegung);
   void associate(int categoryId, int studienrichtungId);
   void unassociate(int categoryId, int studienrichtungId);
   void moveToCategory(QListWidget* source, QListWidgetItem* target);

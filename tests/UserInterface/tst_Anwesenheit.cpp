@@ -44,13 +44,12 @@ private slots:
     QTest::addColumn<bool>("dirty");
     QTest::newRow("as loaded") << "" << QStringList{"X..", "..."} << false;
     QTest::newRow("a cell") << "c 1,2" << QStringList{"X..", "..X"} << true;
-    QTest::newRow("a cell twice is as loaded, but was touched") << "c 0,0;c 0,0" << QStringList{"X..", "..."}
-                                                                 << true;
+    QTest::newRow("a cell twice is as loaded, but was touched") << "c 0,0;c 0,0" << QStringList{"X..", "..."} << true;
     QTest::newRow("outside the grid") << "c 2,0;c 0,3;c -1,0" << QStringList{"X..", "..."} << false;
     QTest::newRow("a row marks every date") << "r 0" << QStringList{"XXX", "..."} << true;
     QTest::newRow("a row's second click clears it") << "r 0;r 0" << QStringList{"...", "..."} << true;
-    QTest::newRow("the row's own mark decides, not the cells") << "c 1,0;c 1,1;c 1,2;r 1"
-                                                               << QStringList{"X..", "XXX"} << true;
+    QTest::newRow("the row's own mark decides, not the cells")
+        << "c 1,0;c 1,1;c 1,2;r 1" << QStringList{"X..", "XXX"} << true;
     QTest::newRow("a column") << "k 1" << QStringList{"XX.", ".X."} << true;
     QTest::newRow("everything, then nothing") << "a;a" << QStringList{"...", "..."} << true;
     QTest::newRow("everything") << "a" << QStringList{"XXX", "XXX"} << true;
