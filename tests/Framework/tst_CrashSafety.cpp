@@ -16,6 +16,7 @@
 #include "support/CrashChild.h"
 #include "support/GuiHelpers.h"
 #include "support/ProgramDatabase.h"
+#include "support/RestartedProgram.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -24,53 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-void exec(const fb::ConnectionParams& params, const QString& sql)
-{
-  fb::Database db;
-  db.attach(params);
-  fb::Transaction tr(db);
-  tr.start();
-  fb::Query(tr, sql, fb::Query::ParamMode::Off).execute();
-  tr.commit();
-}
-
-// The program's settings in folder point at the database.
-void configure(const QString& folder, const fb::ConnectionParams& params)
-{
-  TGlobalState gs(folder);
-  gs.SetDBServer(params.server);
-  gs.SetDBPath(params.path);
-  gs.SetDBUsername(params.user);
-  gs.SetDBPassword(params.password);
-}
-
-// Starts the main window on the settings in folder; answers the question
-// about the interrupted restore with the named button and returns its text
-// and the marker the database it opened holds.
-struct TStart {
-  QString question;
-  QString marker;
-  bool connected = false;
-};
-
-TStart startProgram(const QString& folder, const QString& button)
-{
-  TStart result;
-  test::whenModal<QMessageBox>([&](QMessageBox* box) {
-    result.question = box->text();
-    QAbstractButton* chosen = box->findChild<QPushButton*>(button);
-    if (!chosen)
-      chosen = box->buttons().value(0);
-    chosen->click();
-  });
-  TDlgMain w(folder);
-  result.connected = TGlobalState::Current()->DMMain()->IsConnected();
-  if (result.connected)
-    result.marker = test::sqlValue("select Name from Thema where Id = 500");
-  w.CloseWithoutQuestions();
-  return result;
-}
 
 QString value(const fb::ConnectionParams& params, const QString& sql)
 {
@@ -150,7 +104,7 @@ private slots:
     QTemporaryDir settings;
     const QString backup = db.folder() + "/Sicherung.gbk";
     QFile::setPermissions(db.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // as the program makes it
-    exec(db.params(), "insert into Thema (Id, Name, PosInList) values (500, 'neu', 1)");
+    test::exec(db.params(), "insert into Thema (Id, Name, PosInList) values (500, 'neu', 1)");
     {
       TDMMain dm;
       dm.SetDBPath(db.path());
@@ -159,15 +113,15 @@ private slots:
       QStringList msgs;
       velmora::Backup(dm, backup, msgs);
     }
-    exec(db.params(), "update Thema set Name = 'alt' where Id = 500");
-    configure(settings.path(), db.params());
+    test::exec(db.params(), "update Thema set Name = 'alt' where Id = 500");
+    test::configure(settings.path(), db.params());
     const QString journal = settings.filePath("wiederherstellung.ini");
 
     const QString output = test::killAtStep({"restore", step, backup, db.path(), journal}, step);
     QVERIFY2(output.isEmpty(), qPrintable(output));
     QVERIFY(QFile::exists(journal));
 
-    const TStart start = startProgram(settings.path(), button);
+    const test::TStart start = test::startProgram(settings.path(), button);
     QVERIFY2(start.question.contains("wurde unterbrochen") && start.question.contains(told),
              qPrintable(start.question));
     QVERIFY(start.connected);
@@ -175,7 +129,7 @@ private slots:
     QCOMPARE(test::validationErrors(db.path()), QString());
     if (button == "btnLater") {
       QVERIFY(QFile::exists(journal));  // asked again at the next start
-      const TStart again = startProgram(settings.path(), "btnUseNew");
+      const test::TStart again = test::startProgram(settings.path(), "btnUseNew");
       QCOMPARE(again.marker, "neu");
     }
     QVERIFY(!QFile::exists(journal));

@@ -12,70 +12,13 @@
 #include "support/CrashChild.h"
 #include "support/GuiHelpers.h"
 #include "support/ProgramDatabase.h"
+#include "support/RestartedProgram.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-
-void exec(const fb::ConnectionParams& params, const QString& sql)
-{
-  fb::Database db;
-  db.attach(params);
-  fb::Transaction tr(db);
-  tr.start();
-  fb::Query(tr, sql, fb::Query::ParamMode::Off).execute();
-  tr.commit();
-}
-
-// The program's settings in folder point at the database.
-void configure(const QString& folder, const fb::ConnectionParams& params)
-{
-  TGlobalState gs(folder);
-  gs.SetDBServer(params.server);
-  gs.SetDBPath(params.path);
-  gs.SetDBUsername(params.user);
-  gs.SetDBPassword(params.password);
-}
-
-// Starts the main window on the settings in folder; answers the question
-// about the interrupted restore with the named button and returns its text
-// and the marker the database it opened holds.
-struct TStart {
-  QString question;
-  QString marker;
-  bool connected = false;
-};
-
-TStart startProgram(const QString& folder, const QString& button)
-{
-  TStart result;
-  test::whenModal<QMessageBox>([&](QMessageBox* box) {
-    result.question = box->text();
-    QAbstractButton* chosen = box->findChild<QPushButton*>(button);
-    if (!chosen)
-      chosen = box->buttons().value(0);
-    chosen->click();
-  });
-  TDlgMain w(folder);
-  result.connected = TGlobalState::Current()->DMMain()->IsConnected();
-  if (result.connected)
-    result.marker = test::sqlValue("select Name from Thema where Id = 500");
-  w.CloseWithoutQuestions();
-  return result;
-}
-
-QStringList filesIn(const QString& folder)
-{
-  QStringList files = QDir(folder).entryList(QDir::Files);
-  files.sort();
-  return files;
-}
-
-}  // namespace
 
 class TestCrashSafetyServer : public QObject {
   Q_OBJECT
@@ -141,7 +84,7 @@ private slots:
     velmora::createDatabase(params);
     QTemporaryDir settings;
     const QString backup = m_server.dataDir + "/" + name + ".gbk";
-    exec(params, "insert into Thema (Id, Name, PosInList) values (500, 'neu', 1)");
+    test::exec(params, "insert into Thema (Id, Name, PosInList) values (500, 'neu', 1)");
     {
       TDMMain dm;
       dm.SetDBServername(params.server);
@@ -152,8 +95,8 @@ private slots:
       QStringList msgs;
       velmora::Backup(dm, backup, msgs);
     }
-    exec(params, "update Thema set Name = 'alt' where Id = 500");
-    configure(settings.path(), params);
+    test::exec(params, "update Thema set Name = 'alt' where Id = 500");
+    test::configure(settings.path(), params);
     const QString journal = settings.filePath("wiederherstellung.ini");
 
     const QString output = test::killAtStep(
@@ -163,7 +106,7 @@ private slots:
 
     // The server finishes or ends what the killed program had started.
     QTest::qWait(1500);
-    const TStart start = startProgram(settings.path(), button);
+    const test::TStart start = test::startProgram(settings.path(), button);
     QVERIFY2(start.question.contains("wurde unterbrochen") && start.question.contains(told),
              qPrintable(start.question));
     QVERIFY(start.connected);
