@@ -5,6 +5,7 @@
 // of the pick lists and checks built from clients.
 
 #include "Framework/Base/DataObject.h"
+#include "Framework/Base/Domain.h"
 
 #include <QChar>
 #include <array>
@@ -140,8 +141,6 @@ private:
   };
   mutable std::array<TFolded, tfCount> m_folded;
 };
-
-enum class TFilterGeschlechtMask { fgAll, fgMale, fgFemale, fgDivers, fgNotNamed };
 
 // The masks of the client list: texts, sex and activity (0 all, 1 active, 2 inactive).
 struct TKlientListMasks {

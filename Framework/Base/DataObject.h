@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Framework/Base/Domain.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -199,7 +201,5 @@ class TBONone : public TBOBase {
   VELMORA_DATA_CLASS(TBONone, TBOBase, "DataObject")
 };
 
-enum class TSex { ksMale, ksFemale, ksDivers, ksNotNamed };
-enum class TStudienstatus { ssWerber, ssStudent, ssFertig, ssUnbekannterStudent };
 QString SexText(TSex sex);
 QString StudienstatusText(TStudienstatus status);

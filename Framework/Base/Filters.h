@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framework/Base/DataObject.h"
+#include "Framework/Base/Domain.h"
 
 #include <QList>
 #include <QStringList>
@@ -19,8 +20,6 @@ class TEnumerateFilterNoFilter : public TEnumerateFilterBase {
 class TEnumerateFilterOnlyActiveFilter : public TEnumerateFilterBase {
   VELMORA_DATA_CLASS(TEnumerateFilterOnlyActiveFilter, TEnumerateFilterBase, "Filters")
 };
-
-enum class TActiveStatus { asOnlyActive, asOnlyInactive, asAll };
 
 class TEnumerateToStringsFilter : public TEnumerateFilterBase {
   VELMORA_DATA_CLASS(TEnumerateToStringsFilter, TEnumerateFilterBase, "Filters")
