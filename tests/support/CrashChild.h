@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -20,6 +21,13 @@ inline QString killAtStep(const QStringList& args, const QString& step, int dela
 {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The killed engine's lock tables stay in a folder of their own, as those of
+  // a program that crashed on its own: the other tests' engines never see them.
+  // The database is not used by anyone else while the child lives.
+  const QTemporaryDir lockFolder;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
+  child.setProcessEnvironment(env);
   child.start(QStringLiteral(CRASH_CHILD_EXE), args);
   if (!child.waitForStarted())
     return QStringLiteral("the child did not start");
