@@ -4,6 +4,7 @@
 #include "BusinessObjects/BOKlientXHelper.h"
 #include "Framework/Base/Exceptions.h"
 #include "Framework/Base/KlientFilters.h"
+#include "Persistence/TableColumns.h"
 
 namespace {
 
@@ -30,6 +31,27 @@ QString ansicht(const char* column)
          kOwnOnly + QStringLiteral(";");
 }
 
+// Einzelkontakt's own columns besides Id; the lookup reads them with the names
+// of the catalogue entries and the client beside them.
+const TTableColumns<TBOEinzelkontakt>& kontaktColumns()
+{
+  using C = TTableColumns<TBOEinzelkontakt>;
+  using K = TBOEinzelkontakt;
+  static const C columns(QStringLiteral("Einzelkontakt"),
+                         {
+                             C::Int("KlientId", &K::KlientId, 0),
+                             C::Int("BetreuerId", &K::BetreuerId, 0),
+                             C::Int("ThemaId", &K::ThemaId, 0),
+                             C::Int("BeratungsartId", &K::BeratungsartId, 0),
+                             C::Int("Einheit", &K::Einheit, 0),
+                             C::Date("Datum", &K::Datum),
+                             C::Text("Anmerkung", &K::Anmerkung),
+                             C::Int("TerminArtId", &K::TerminartId, 0),
+                             C::Text("Methoden", &K::Methode, QStringLiteral("Keine Angabe")),
+                         });
+  return columns;
+}
+
 }  // namespace
 
 TDMEinzelkontakt::TDMEinzelkontakt()
@@ -38,22 +60,8 @@ TDMEinzelkontakt::TDMEinzelkontakt()
     RegisterQuery(q);
   SetGeneratorName(QStringLiteral("GEN_EINZELKONTAKTID"));
   FLookup.SetSql(kSelect + QStringLiteral("where E.Id = :Id;"));
-  FInsert.SetSql(
-      QStringLiteral("insert into Einzelkontakt (Id, KlientId, BetreuerId, ThemaId, BeratungsartId, Einheit,\n"
-                     "  Datum, Anmerkung, TerminArtId, Methoden)\n"
-                     "values (:Id, :KlientId, :BetreuerId, :ThemaId, :BeratungsartId, :Einheit,\n"
-                     "  :Datum, :Anmerkung, :TerminArtId, :Methoden);"));
-  FUpdate.SetSql(QStringLiteral("update Einzelkontakt\n"
-                                "set KlientId = :KlientId,\n"
-                                "  BetreuerId = :BetreuerId,\n"
-                                "  ThemaId = :ThemaId,\n"
-                                "  BeratungsartId = :BeratungsartId,\n"
-                                "  Einheit = :Einheit,\n"
-                                "  Datum = :Datum,\n"
-                                "  Anmerkung = :Anmerkung,\n"
-                                "  TerminArtId = :TerminArtId,\n"
-                                "  Methoden = :Methoden\n"
-                                "where Id = :Id;"));
+  FInsert.SetSql(kontaktColumns().InsertSql());
+  FUpdate.SetSql(kontaktColumns().UpdateSql());
   FDelete.SetSql(QStringLiteral("delete from Einzelkontakt\nwhere Id = :Id;"));
   // The contacts of a client in the order they took place.
   FEnumerate.SetSql(kSelect + QStringLiteral("where (E.KlientId = :SelectorId)\n") + kOwnOnly +
@@ -76,15 +84,7 @@ void TDMEinzelkontakt::FromQueryToBO(fb::Query& query, TBOBase& bo)
 {
   TDMBaseBO::FromQueryToBO(query, bo);
   auto& k = static_cast<TBOEinzelkontakt&>(bo);
-  k.KlientId = query.field("KlientId").asInt();
-  k.BetreuerId = query.field("BetreuerId").asInt();
-  k.ThemaId = query.field("ThemaId").asInt();
-  k.BeratungsartId = query.field("BeratungsartId").asInt();
-  k.TerminartId = query.field("TerminArtId").asInt();
-  k.Einheit = OptionalKey(query.field("Einheit"), 0);
-  k.Datum = query.field("Datum").asDate();
-  k.Anmerkung = OptionalText(query.field("Anmerkung"));
-  k.Methode = OptionalText(query.field("Methoden"), QStringLiteral("Keine Angabe"));
+  kontaktColumns().Read(query, k);
   k.BetreuerName = query.field("BetreuerName").asText();
   k.ThemaName = query.field("ThemaName").asText();
   k.BeratungsartName = query.field("BeratungsartName").asText();
@@ -96,16 +96,7 @@ void TDMEinzelkontakt::FromQueryToBO(fb::Query& query, TBOBase& bo)
 
 void TDMEinzelkontakt::FromBOToQuery(const TBOBase& bo, fb::Query& query)
 {
-  const auto& k = static_cast<const TBOEinzelkontakt&>(bo);
-  query.setInt(QStringLiteral("KlientId"), k.KlientId);
-  query.setInt(QStringLiteral("BetreuerId"), k.BetreuerId);
-  query.setInt(QStringLiteral("ThemaId"), k.ThemaId);
-  query.setInt(QStringLiteral("BeratungsartId"), k.BeratungsartId);
-  query.setInt(QStringLiteral("Einheit"), k.Einheit);
-  query.setDate(QStringLiteral("Datum"), k.Datum);
-  query.setText(QStringLiteral("Anmerkung"), k.Anmerkung);
-  query.setInt(QStringLiteral("TerminArtId"), k.TerminartId);
-  query.setText(QStringLiteral("Methoden"), k.Methode);
+  kontaktColumns().Write(static_cast<const TBOEinzelkontakt&>(bo), query);
 }
 
 std::unique_ptr<TBOBase> TDMEinzelkontakt::CreateNewBO()

@@ -23,11 +23,11 @@ public:
 
   TTableColumns(QString table, QList<Column> columns) : m_table(std::move(table)), m_columns(std::move(columns)) {}
 
-  // Text: null reads as empty.
-  static Column Text(const char* name, QString BO::*member)
+  // Text: null reads as nullText.
+  static Column Text(const char* name, QString BO::*member, const QString& nullText = QString())
   {
     const QString n = QString::fromLatin1(name);
-    return {n, [member](BO& bo, const fb::Field& f) { bo.*member = TDMBaseBO::OptionalText(f); },
+    return {n, [member, nullText](BO& bo, const fb::Field& f) { bo.*member = TDMBaseBO::OptionalText(f, nullText); },
             [member, n](const BO& bo, fb::Query& q) { q.setText(n, bo.*member); }};
   }
   // A date: null reads as an invalid date and is written for one.
