@@ -128,6 +128,16 @@ TDlgZuordnungStudienrichtung::TDlgZuordnungStudienrichtung(QWidget* owner) : TDl
 {
   setObjectName(QStringLiteral("DlgZuordnungStudienrichtung"));
   setWindowTitle(QStringLiteral("Zuordnung"));
+  buildActions();
+  buildWindow();
+  wire();
+  applyPage();
+  loadWidths();
+  UpdateActions();
+}
+
+void TDlgZuordnungStudienrichtung::buildActions()
+{
   QStyle* s = style();
 
   ActAssignAll = newAction(QStringLiteral("ActAssignAll"), QStringLiteral("Alle zuordnen"));
@@ -159,7 +169,10 @@ TDlgZuordnungStudienrichtung::TDlgZuordnungStudienrichtung(QWidget* owner) : TDl
   ActCategoryUp->setIcon(s->standardIcon(QStyle::SP_ArrowUp));
   ActCategoryDown->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
   ActLookup->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+}
 
+void TDlgZuordnungStudienrichtung::buildWindow()
+{
   tabPages = new QTabBar(this);
   tabPages->setObjectName(QStringLiteral("tabPages"));
   tabPages->setExpanding(false);
@@ -306,6 +319,13 @@ TDlgZuordnungStudienrichtung::TDlgZuordnungStudienrichtung(QWidget* owner) : TDl
   layout->addLayout(bottom);
   resize(820, 500);
 
+  // Until the splitter is laid out, equal thirds.
+  for (QWidget* panel : {pnNichtZugeordnet, pnZugeordnet, pnKategorien})
+    panel->resize(260, panel->height());
+}
+
+void TDlgZuordnungStudienrichtung::wire()
+{
   // Plain clicks select; a drag of an entry carries every selected entry.
   for (QListWidget* list : {lbNichtZugeordnet, lbZugeordnet})
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -379,13 +399,6 @@ TDlgZuordnungStudienrichtung::TDlgZuordnungStudienrichtung(QWidget* owner) : TDl
   };
   connect(edZuordnung, &QComboBox::currentIndexChanged, this, restart);
   connect(edZuordnung, &QComboBox::editTextChanged, this, restart);
-
-  // Until the splitter is laid out, equal thirds.
-  for (QWidget* panel : {pnNichtZugeordnet, pnZugeordnet, pnKategorien})
-    panel->resize(260, panel->height());
-  applyPage();
-  loadWidths();
-  UpdateActions();
 }
 
 TDlgZuordnungStudienrichtung::~TDlgZuordnungStudienrichtung()

@@ -120,6 +120,10 @@ private:
   QString selectedCategoryName() const;
   QListWidget* listAt(const QObject* viewport) const;
   // Runs a batch of association calls; whatever happens, the lists show the database afterwards.
+  // The constructor in its three parts: the actions, the window, the connections.
+  void buildActions();
+  void buildWindow();
+  void wire();
   void changeAssignments(const std::function<void()>& batch);
   void move(const TStudienBewegung& bewegung);
   void associate(int categoryId, int studienrichtungId);
