@@ -105,6 +105,16 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
 {
   setObjectName(QStringLiteral("DlgEinzelkontaktSelector"));
   lblSelector->setText(QStringLiteral("&Klient"));
+  buildChooser();
+  buildButtons();
+  buildInfo();
+  layOut();
+  wire();
+}
+
+// The pick list of clients with its completer, and the activity tabs.
+void TDlgEinzelkontaktSelector::buildChooser()
+{
   edSelector->setEditable(true);
   edSelector->setInsertPolicy(QComboBox::NoInsert);
   edSelector->setToolTip(QStringLiteral("Name, Nummer oder Kennwort eintippen; F3: Klientensuche"));
@@ -116,12 +126,14 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
   completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   edSelector->setCompleter(completer);
-  connect(edSelector->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { textEdited(text); });
 
   tcAktivitaet = NewActivityTabs(this, "tcAktivitaet");
   tcAktivitaet->setToolTip(QStringLiteral("Klientenauswahl nach deren Status"));
-  connect(tcAktivitaet, &QTabBar::currentChanged, this, [this](int tab) { Guarded([&] { activityChanged(tab); }); });
+}
 
+// The search by the last counsellor, the creation of a client and the pages of its master data.
+void TDlgEinzelkontaktSelector::buildButtons()
+{
   auto button = [this](const char* name, const char* action, const QString& text, const QString& hint,
                        const QKeySequence& key) {
     auto* a = new QAction(text, this);
@@ -162,15 +174,14 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
     const QString text = QString::fromUtf8(seite.text);
     auto [b, a] = button(name.constData(), action.constData(), text, QStringLiteral("Zur Seite \"%1\"").arg(text),
                          QKeySequence(Qt::CTRL | seite.key));
-    const int page = int(btnSeiten.size());
-    connect(a, &QAction::triggered, this, [this, page] { Guarded([&] { Stammdaten(page); }); });
     btnSeiten << b;
     ActSeiten << a;
   }
-  connect(ActLetzterBetreuer, &QAction::triggered, this, [this] { Guarded([this] { LetzterBetreuer(); }); });
-  connect(ActSchnellanlage, &QAction::triggered, this, [this] { Guarded([this] { Anlegen(false); }); });
-  connect(ActVollanlage, &QAction::triggered, this, [this] { Guarded([this] { Anlegen(true); }); });
+}
 
+// The lines about the chosen client: telephone, e-mail, study, birth date, code word and note.
+void TDlgEinzelkontaktSelector::buildInfo()
+{
   auto label = [this](const char* name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent ? parent : this);
     l->setObjectName(QString::fromLatin1(name));
@@ -205,9 +216,11 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
   };
   btnKennwort = dots("btnKennwort", QStringLiteral("Kennwort bearbeiten"));
   btnHinweis = dots("btnHinweis", QStringLiteral("Hinweis bearbeiten"));
-  connect(btnKennwort, &QToolButton::clicked, this, [this] { Guarded([this] { EditPasswort(); }); });
-  connect(btnHinweis, &QToolButton::clicked, this, [this] { Guarded([this] { EditHinweis(); }); });
+}
 
+// Where everything stands, row by row.
+void TDlgEinzelkontaktSelector::layOut()
+{
   TPositionManager& pm = PositionManager();
   pm.Clear();
   // First row: the pick list between its label and the tabs, the search by the last counsellor at the right.
@@ -253,7 +266,6 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
     b->setToolTip(hint);
     b->setAccessibleName(hint);
     manager->SetCanAdd(false);
-    connect(b, &QToolButton::clicked, this, [manager] { manager->Add(); });
     return b;
   };
   btnTelefonNeu = plus("btnTelefonNeu", QStringLiteral("Telefonnummer hinzufügen"), TelefonManager);
@@ -274,12 +286,6 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
   pm.AddRule<TPRPosition>(lblTelefonCaption, TPosition::isBelowOf, btnSchnellanlage, 8);
   pm.AddRule<TPRPosition>(lblEmailCaption, TPosition::isRightOf, btnTelefonNeu, 20);
   pm.AddRule<TPRAlignment>(lblEmailCaption, TAlignment::isTopAlignedWith, lblTelefonCaption);
-  TelefonManager->OnAccept = [this] {
-    Guarded([this] { saveKlient([this](TBOKlientShort& k) { k.Telefon = TelefonManager->Text(); }); });
-  };
-  EmailManager->OnAccept = [this] {
-    Guarded([this] { saveKlient([this](TBOKlientShort& k) { k.Email = EmailManager->Text(); }); });
-  };
   // Fourth row: study, birth date, code word and note.
   const QList<QWidget*> fourth{
       lblSemester, lblHauptrichtung, lblGeburtsdatumCaption, lblGeburtsdatum, lblKennwortCaption,
@@ -304,6 +310,27 @@ TDlgEinzelkontaktSelector::TDlgEinzelkontaktSelector(QWidget* owner) : TDlgSelec
   }
   for (QWidget* panel : {pnTelefon, pnEmail})
     pm.AddRule<TPRSurround>(panel, sdHorizontal | sdVertical, 1);
+}
+
+void TDlgEinzelkontaktSelector::wire()
+{
+  connect(edSelector->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { textEdited(text); });
+  connect(tcAktivitaet, &QTabBar::currentChanged, this, [this](int tab) { Guarded([&] { activityChanged(tab); }); });
+  for (int page = 0; page < ActSeiten.size(); ++page)
+    connect(ActSeiten[page], &QAction::triggered, this, [this, page] { Guarded([&] { Stammdaten(page); }); });
+  connect(ActLetzterBetreuer, &QAction::triggered, this, [this] { Guarded([this] { LetzterBetreuer(); }); });
+  connect(ActSchnellanlage, &QAction::triggered, this, [this] { Guarded([this] { Anlegen(false); }); });
+  connect(ActVollanlage, &QAction::triggered, this, [this] { Guarded([this] { Anlegen(true); }); });
+  connect(btnKennwort, &QToolButton::clicked, this, [this] { Guarded([this] { EditPasswort(); }); });
+  connect(btnHinweis, &QToolButton::clicked, this, [this] { Guarded([this] { EditHinweis(); }); });
+  connect(btnTelefonNeu, &QToolButton::clicked, this, [this] { TelefonManager->Add(); });
+  connect(btnEmailNeu, &QToolButton::clicked, this, [this] { EmailManager->Add(); });
+  TelefonManager->OnAccept = [this] {
+    Guarded([this] { saveKlient([this](TBOKlientShort& k) { k.Telefon = TelefonManager->Text(); }); });
+  };
+  EmailManager->OnAccept = [this] {
+    Guarded([this] { saveKlient([this](TBOKlientShort& k) { k.Email = EmailManager->Text(); }); });
+  };
 }
 
 TDlgEinzelkontaktSelector::~TDlgEinzelkontaktSelector()

@@ -95,6 +95,12 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The constructor in its parts.
+  void buildChooser();
+  void buildButtons();
+  void buildInfo();
+  void layOut();
+  void wire();
   void activityChanged(int tab);
   void textEdited(const QString& text);
   // Lists the client when the pick list does not hold it yet, and selects it.
