@@ -37,9 +37,7 @@ void runService(TDMMain& dm, const QString& step, QStringList& msgs, const Servi
 {
   bool first = true;
   job([&](const QString& line) {
-    msgs << line;
-    if (callback)
-      callback();
+    addLine(msgs, callback, line);
     if (first) {
       first = false;
       dm.RestoreStep(step);
@@ -68,9 +66,11 @@ fb::ConnectionParams at(fb::ConnectionParams params, const QString& path)
   return params;
 }
 
-QString stamp()
+// Where the old database (or, for a server, its safety backup) waits beside the database.
+QString asidePath(const QString& databasePath)
 {
-  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  return databasePath + QStringLiteral(".vor-wiederherstellung-") +
+         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 // Where a backup is restored to first, beside the database.
@@ -241,7 +241,7 @@ void switchFiles(TDMMain& dm, const TRestoreJournal& journal, TRestoreJournal::E
   if (params.isEmbedded() && hadDatabase)
     QFile::setPermissions(entry.probe, QFile::permissions(params.path));
   if (hadDatabase)
-    entry.previous = params.path + QStringLiteral(".vor-wiederherstellung-") + stamp();
+    entry.previous = asidePath(params.path);
   journal.Write(entry);
   dm.RestoreStep(QStringLiteral("switch"));
 
@@ -283,7 +283,7 @@ void replaceOnServer(TDMMain& dm, const TRestoreJournal& journal, TRestoreJourna
 {
   const fb::ConnectionParams params = dm.ConnectionParams();
   entry.phase = TRestoreJournal::Phase::SafetyBackup;
-  entry.safetyBackup = params.path + QStringLiteral(".vor-wiederherstellung-") + stamp() + QStringLiteral(".gbk");
+  entry.safetyBackup = asidePath(params.path) + QStringLiteral(".gbk");
   journal.Write(entry);
   const fb::ConnectionParams safety = at(params, entry.safetyBackup);
   addLine(msgs, callback,
@@ -539,13 +539,12 @@ void ResolveInterruptedRestore(TDMMain& dm, const TInterruptedRestore& found, bo
       break;
     case Kind::ReplacedWhole:
     case Kind::ReplacedBroken: {
-      const fb::ConnectionParams safety = at(params, e.safetyBackup);
-      if (useNew && found.kind == Kind::ReplacedBroken)
-        fb::Services::restore(e.backupFile, params, [&](const QString& line) { msgs << line; });
-      else if (!useNew)
-        fb::Services::restore(e.safetyBackup, params, [&](const QString& line) { msgs << line; });
+      // A whole new database is kept as it is; otherwise the chosen file replaces what is there.
+      if (!useNew || found.kind == Kind::ReplacedBroken)
+        fb::Services::restore(useNew ? e.backupFile : e.safetyBackup, params,
+                              [&](const QString& line) { msgs << line; });
       identityOf(params);
-      removeSafetyBackup(safety, msgs, none);
+      removeSafetyBackup(at(params, e.safetyBackup), msgs, none);
       break;
     }
   }

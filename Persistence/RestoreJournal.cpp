@@ -42,6 +42,20 @@ bool TRestoreJournal::Exists() const
   return IsKept() && QFile::exists(m_path);
 }
 
+namespace {
+
+// The journal's text keys and the fields they hold, for reading and writing alike.
+const std::array<std::pair<const char*, QString TRestoreJournal::Entry::*>, 6> kTextKeys = {{
+    {"Server", &TRestoreJournal::Entry::server},
+    {"Datenbank", &TRestoreJournal::Entry::database},
+    {"Sicherung", &TRestoreJournal::Entry::backupFile},
+    {"Probe", &TRestoreJournal::Entry::probe},
+    {"Vorher", &TRestoreJournal::Entry::previous},
+    {"Sicherheitskopie", &TRestoreJournal::Entry::safetyBackup},
+}};
+
+}  // namespace
+
 TRestoreJournal::Entry TRestoreJournal::Read() const
 {
   Entry e;
@@ -57,20 +71,11 @@ TRestoreJournal::Entry TRestoreJournal::Read() const
     const QString value = line.mid(eq + 1);
     if (key == QLatin1String("Phase"))
       e.phase = phaseOf(value.trimmed());
-    else if (key == QLatin1String("Server"))
-      e.server = value;
-    else if (key == QLatin1String("Datenbank"))
-      e.database = value;
-    else if (key == QLatin1String("Sicherung"))
-      e.backupFile = value;
-    else if (key == QLatin1String("Probe"))
-      e.probe = value;
-    else if (key == QLatin1String("Vorher"))
-      e.previous = value;
-    else if (key == QLatin1String("Sicherheitskopie"))
-      e.safetyBackup = value;
     else if (key == QLatin1String("Beginn"))
       e.started = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+    for (const auto& [name, field] : kTextKeys)
+      if (key == QLatin1String(name))
+        e.*field = value;
   }
   return e;
 }
@@ -87,12 +92,8 @@ void TRestoreJournal::Write(const Entry& e) const
     text += QLatin1String(key) + QLatin1Char('=') + v + QLatin1Char('\n');
   };
   add("Phase", PhaseName(e.phase));
-  add("Server", e.server);
-  add("Datenbank", e.database);
-  add("Sicherung", e.backupFile);
-  add("Probe", e.probe);
-  add("Vorher", e.previous);
-  add("Sicherheitskopie", e.safetyBackup);
+  for (const auto& [name, field] : kTextKeys)
+    add(name, e.*field);
   add("Beginn", e.started.toString(Qt::ISODate));
   QSaveFile file(m_path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 ||

@@ -120,10 +120,6 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   // The pages in the order of their tabs: name, icon, the right they need
   // (none: shown to everybody; which checks "Kontrolle" offers depends on the
   // rights) and how each is made.
-  const auto page = [](auto* type) -> TPageInfo::Factory {
-    using T = std::remove_pointer_t<decltype(type)>;
-    return [](QWidget* owner, QWidget* parent) -> TDlgBase* { return TDlgBase::CreateEmbedded<T>(owner, parent); };
-  };
   struct TPageEntry {
     QString name;
     QStyle::StandardPixmap icon;
@@ -132,9 +128,9 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
   };
   const QList<TPageEntry> pages = {
       {QStringLiteral("&Programminformation"), QStyle::SP_MessageBoxInformation, velmora::Right::KeinRecht,
-       page(static_cast<TDlgProgrammInfo*>(nullptr))},
+       TPageController::Embedded<TDlgProgrammInfo>()},
       {QStringLiteral("&Einzelsitzung"), QStyle::SP_FileDialogContentsView, velmora::Right::Einzelsitzung,
-       page(static_cast<TDlgEinzelSitzung*>(nullptr))},
+       TPageController::Embedded<TDlgEinzelSitzung>()},
       {QStringLiteral("&Auswertungen"), QStyle::SP_FileDialogDetailedView, velmora::Right::Auswertungen,
        [this](QWidget* owner, QWidget* parent) -> TDlgBase* {
          auto* p = TDlgBase::CreateEmbedded<TDlgAuswertungen>(owner, parent);
@@ -142,15 +138,15 @@ TDlgMain::TDlgMain(const QString& settingsFolder) : TDlgBase(prepareGlobalState(
          return p;
        }},
       {QStringLiteral("&Gruppensitzung"), QStyle::SP_DirIcon, velmora::Right::Gruppensitzung,
-       page(static_cast<TDlgGruppensitzung*>(nullptr))},
+       TPageController::Embedded<TDlgGruppensitzung>()},
       {QStringLiteral("&Veranstaltung"), QStyle::SP_FileDialogListView, velmora::Right::Veranstaltung,
-       page(static_cast<TDlgVeranstaltungKontakt*>(nullptr))},
+       TPageController::Embedded<TDlgVeranstaltungKontakt>()},
       {QStringLiteral("&18plus"), QStyle::SP_FileDialogListView, velmora::Right::Achtzehnplus,
-       page(static_cast<TDlgStudienChecker*>(nullptr))},
+       TPageController::Embedded<TDlgStudienChecker>()},
       {QStringLiteral("&Workshops"), QStyle::SP_FileDialogListView, velmora::Right::Workshops,
-       page(static_cast<TDlgWorkshopKontakt*>(nullptr))},
+       TPageController::Embedded<TDlgWorkshopKontakt>()},
       {QStringLiteral("&Kontrolle"), QStyle::SP_DialogApplyButton, velmora::Right::KeinRecht,
-       page(static_cast<TDlgKontrolle*>(nullptr))},
+       TPageController::Embedded<TDlgKontrolle>()},
   };
   for (const TPageEntry& p : pages) {
     const QIcon icon = style()->standardIcon(p.icon);

@@ -41,12 +41,16 @@ public:
 
   // Registers a page; with an image, every page must have one, without, none.
   void Add(const QString& name, TPageInfo::Factory dlgClass, const QIcon* image, velmora::Right rechtCode);
+  // The factory of a page of class T, embedded in the display area.
+  template <class T>
+  static TPageInfo::Factory Embedded()
+  {
+    return [](QWidget* owner, QWidget* parent) -> TDlgBase* { return T::template CreateEmbedded<T>(owner, parent); };
+  }
   template <class T>
   void Add(const QString& name, const QIcon* image, velmora::Right rechtCode)
   {
-    Add(
-        name, [](QWidget* owner, QWidget* parent) -> TDlgBase* { return T::template CreateEmbedded<T>(owner, parent); },
-        image, rechtCode);
+    Add(name, Embedded<T>(), image, rechtCode);
   }
   TPageInfo::Factory GetClassForName(const QString& name) const;
 
